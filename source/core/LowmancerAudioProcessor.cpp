@@ -1,0 +1,203 @@
+#include "core/LowmancerAudioProcessor.h"
+
+#include "core/ProductInfo.h"
+#include "editor/LowmancerAudioProcessorEditor.h"
+#include "state/PluginState.h"
+
+using namespace lowmancer;
+
+namespace
+{
+// A value outside its range (or not a number) from a misbehaving host becomes the nearest end.
+float withinRange(float value, const ParameterInfo& info) noexcept
+{
+    if (!(value >= info.start))
+        return info.start;
+    if (!(value <= info.end))
+        return info.end;
+    return value;
+}
+} // namespace
+
+LowmancerAudioProcessor::LowmancerAudioProcessor()
+    : AudioProcessor(BusesProperties()
+                         .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                         .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters(*this, &undoManager, "Lowmancer", createParameterLayout())
+{
+    const auto& table = parameterTable();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        rawValues[i] = parameters.getRawParameterValue(table[i].id);
+
+    // The framework builds its first tree in its own order; saved state lists the parameters in
+    // host order.
+    replaceParameterState(parameters, createDefaultStateTree());
+}
+
+LowmancerAudioProcessor::~LowmancerAudioProcessor() = default;
+
+const juce::String LowmancerAudioProcessor::getName() const
+{
+    return product::name;
+}
+
+void LowmancerAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    chain.prepare(sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void LowmancerAudioProcessor::releaseResources()
+{
+}
+
+bool LowmancerAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    // One input and one output bus, {1 in, 1 out} or {2 in, 2 out}.
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+lowmancer::BlockParameters LowmancerAudioProcessor::readParameters() const noexcept
+{
+    std::array<float, numParameters> v{};
+    const auto& table = parameterTable();
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = withinRange(rawValues[i]->load(std::memory_order_relaxed), table[i]);
+
+    namespace P = ParameterIndex;
+    BlockParameters p;
+    p.cutoff = v[P::cutoff];
+    p.resonance = v[P::resonance];
+    p.filterType = v[P::filterType];
+    p.drive = v[P::drive];
+    p.distortionRouting = v[P::distortionRouting];
+    p.rate = v[P::rate];
+    p.bits = v[P::bits];
+    p.lofiRouting = v[P::lofiRouting];
+    p.amplitude = v[P::amplitude];
+    p.dryWetMix = v[P::dryWetMix];
+    p.lfo[0] = {v[P::lfo1Rate], v[P::lfo1SyncedRate], v[P::lfo1Sync], v[P::lfo1Wave]};
+    p.lfo[1] = {v[P::lfo2Rate], v[P::lfo2SyncedRate], v[P::lfo2Sync], v[P::lfo2Wave]};
+    p.lfosMix = v[P::lfosMix];
+    for (int t = 0; t < numModTargets; ++t)
+    {
+        const auto target = static_cast<ModTarget>(t);
+        p.modulation[static_cast<std::size_t>(t)] = {v[static_cast<std::size_t>(modSourceIndex(target))],
+                                                     v[static_cast<std::size_t>(modDepthIndex(target))]};
+    }
+    return p;
+}
+
+void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    std::optional<double> bpm;
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto hostBpm = position->getBpm())
+                bpm = *hostBpm;
+    chain.updateTempo(bpm);
+
+    const int numSamples = buffer.getNumSamples();
+    const int inputs = std::min(getTotalNumInputChannels(), buffer.getNumChannels());
+    for (int c = inputs; c < buffer.getNumChannels(); ++c)
+        buffer.clear(c, 0, numSamples);
+
+    chain.setParameters(readParameters());
+    chain.process(buffer.getArrayOfWritePointers(), inputs, numSamples);
+}
+
+double LowmancerAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool LowmancerAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool LowmancerAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
+{
+    return new LowmancerAudioProcessorEditor(*this);
+}
+
+bool LowmancerAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int LowmancerAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int LowmancerAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void LowmancerAudioProcessor::setCurrentProgram(int)
+{
+}
+
+const juce::String LowmancerAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void LowmancerAudioProcessor::changeProgramName(int, const juce::String&)
+{
+}
+
+void LowmancerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    writeHostState(parameters, getPresetName(), destData);
+}
+
+void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    auto state = readHostState(data, sizeInBytes);
+    if (!state.has_value())
+        return;
+    if (state->presetName.has_value())
+        setPresetName(*state->presetName);
+    replaceParameterState(parameters, state->tree);
+}
+
+juce::String LowmancerAudioProcessor::getPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock(presetLock);
+    return presetName;
+}
+
+juce::String LowmancerAudioProcessor::getPresetFilePath() const
+{
+    const juce::SpinLock::ScopedLockType lock(presetLock);
+    return presetFilePath;
+}
+
+void LowmancerAudioProcessor::setCurrentPreset(const juce::String& name, const juce::String& filePath)
+{
+    const juce::SpinLock::ScopedLockType lock(presetLock);
+    presetName = name;
+    presetFilePath = filePath;
+}
+
+void LowmancerAudioProcessor::setPresetName(const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType lock(presetLock);
+    presetName = name;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new LowmancerAudioProcessor();
+}

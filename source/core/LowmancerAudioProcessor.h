@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/ParameterSet.h"
+#include "dsp/SignalChain.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// One instance of the plug-in as a host sees it: identity, parameters, sound and state.
+class LowmancerAudioProcessor : public juce::AudioProcessor
+{
+public:
+    LowmancerAudioProcessor();
+    ~LowmancerAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
+    const float* getInterfaceScale() const noexcept { return &interfaceScale; }
+
+    // The current preset. Written by state restores (any host thread) and the preset library,
+    // read by the editor: the short lock keeps the strings whole.
+    juce::String getPresetName() const;
+    juce::String getPresetFilePath() const;
+    void setCurrentPreset(const juce::String& name, const juce::String& filePath);
+    void setPresetName(const juce::String& name);
+
+    const lowmancer::SignalChain& getSignalChain() const noexcept { return chain; }
+
+private:
+    lowmancer::BlockParameters readParameters() const noexcept;
+
+    float interfaceScale = 1.0f;
+
+    juce::UndoManager undoManager; // handed to the parameter state; never used for undo
+    juce::AudioProcessorValueTreeState parameters;
+    std::array<std::atomic<float>*, lowmancer::numParameters> rawValues{};
+
+    lowmancer::SignalChain chain;
+
+    mutable juce::SpinLock presetLock;
+    juce::String presetName{"INIT"};
+    juce::String presetFilePath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessor)
+};

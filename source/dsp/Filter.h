@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cmath>
+
+// Two-pole state-variable filter (trapezoidal integrators) with a soft-saturating band-pass path.
+// Coefficients depend only on cutoff, resonance and sample interval, so the chain computes them
+// once per sample index and shares them between channels.
+
+namespace lowmancer
+{
+
+struct FilterCoefficients
+{
+    float g = 1.0f; // integrator gain, tan(pi * cutoff * T)
+    float h = 1.0f; // normalising factor 1 / (1 + 2Rg + g^2)
+    float k = 1.0f; // feedback factor 2R + g
+    float R = 1.0f; // damping 1 / (2Q)
+};
+
+struct FilterState
+{
+    float s1 = 0.0f; // band-pass integrator
+    float s2 = 1.0f; // low-pass integrator (cleared by prepare before any processing)
+
+    void reset() noexcept { s1 = s2 = 0.0f; }
+};
+
+// r is the resonance in 0..1 (Q from 0.5 to 10). Precision is part of the sound: the tangent and
+// the coefficient algebra run in double, every stored value is single precision.
+inline FilterCoefficients computeFilterCoefficients(float cutoff, float r, double sampleInterval) noexcept
+{
+    constexpr double twoPi = 6.283185307179586;
+    const float q = 0.5f + 9.5f * (r * r);
+    const double t = static_cast<double>(static_cast<float>(sampleInterval));
+    const double wc = static_cast<double>(cutoff) * twoPi;
+    const double g = std::tan(wc * t / 2.0) * (2.0 / t) * (t / 2.0);
+    const float damping = static_cast<float>(1.0 / (2.0 * static_cast<double>(q)));
+    const double twoR = 2.0 * static_cast<double>(damping);
+    const double h = 1.0 / (1.0 + twoR * g + g * g);
+    const double k = twoR + g;
+    return {static_cast<float>(g), static_cast<float>(h), static_cast<float>(k), damping};
+}
+
+struct FilterOutputs
+{
+    float lowpass, highpass, bandpass;
+};
+
+// Runs one sample through the loop and returns its three primary outputs.
+inline FilterOutputs runFilter(FilterState& state, const FilterCoefficients& c, float x) noexcept
+{
+    // The band-pass node is limited by tanh and has a small-signal gain of 1.04. The integrators
+    // are fed the level with that gain taken out again (bl), which keeps the loop the standard,
+    // unconditionally stable filter at small levels while keeping the saturation inside it.
+    const float hp = (x - c.k * state.s1 - state.s2) * c.h;
+    const float w1 = c.g * hp;
+    const float bp = static_cast<float>(std::tanh(static_cast<double>(1.04f * (w1 + state.s1))));
+    const float bl = bp / 1.04f;
+    const float w2 = c.g * bl;
+    const float lp = w2 + state.s2;
+    state.s2 = lp + w2;
+    state.s1 = w1 + bl;
+    return {lp, hp, bp};
+}
+
+inline float notchOf(const FilterOutputs& o) noexcept
+{
+    return static_cast<float>(0.5 * static_cast<double>(o.lowpass) + 0.5 * static_cast<double>(o.highpass));
+}
+
+// One filtered sample of the given FilterType number; a number outside 0..3 gives silence.
+inline float processFilter(FilterState& state, const FilterCoefficients& c, float x, int type) noexcept
+{
+    const FilterOutputs o = runFilter(state, c, x);
+    switch (type)
+    {
+    case 0:
+        return o.lowpass;
+    case 1:
+        return o.highpass;
+    case 2:
+        return o.bandpass;
+    case 3:
+        return notchOf(o);
+    default:
+        return 0.0f;
+    }
+}
+
+} // namespace lowmancer

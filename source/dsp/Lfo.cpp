@@ -1,0 +1,134 @@
+#include "dsp/Lfo.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+
+namespace lowmancer
+{
+
+namespace
+{
+constexpr int n = Lfo::tableSize;
+
+float randomLevel(juce::Random& random)
+{
+    const auto u = static_cast<juce::uint32>(random.nextInt());
+    return static_cast<float>(2.0 * (static_cast<double>(u) / 4294967296.0) - 1.0);
+}
+
+juce::Random seededGenerator()
+{
+    juce::Random random(1);
+    random.setSeedRandomly();
+    return random;
+}
+
+std::vector<std::vector<float>> buildWavetables()
+{
+    std::vector<std::vector<float>> tables(numLfoWaveforms, std::vector<float>(n));
+    auto& sine = tables[static_cast<std::size_t>(LfoWaveform::sine)];
+    auto& square = tables[static_cast<std::size_t>(LfoWaveform::square)];
+    auto& sawUp = tables[static_cast<std::size_t>(LfoWaveform::sawUp)];
+    auto& sawDown = tables[static_cast<std::size_t>(LfoWaveform::sawDown)];
+    auto& triangle = tables[static_cast<std::size_t>(LfoWaveform::triangle)];
+    auto& random = tables[static_cast<std::size_t>(LfoWaveform::random)];
+    auto& smooth = tables[static_cast<std::size_t>(LfoWaveform::smoothRandom)];
+
+    constexpr double twoPi = 6.283185307179586;
+    constexpr int half = n / 2;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        sine[k] = static_cast<float>(std::sin(static_cast<double>(static_cast<float>(i)) * twoPi / n));
+        square[k] = i < half ? 1.0f : -1.0f;
+        const float q = static_cast<float>(i) / static_cast<float>(n);
+        sawUp[k] = static_cast<float>(static_cast<double>(q) * 2.0 - 1.0);
+        sawDown[k] = static_cast<float>((1.0 - static_cast<double>(q)) * 2.0 - 1.0);
+        if (i < half)
+            triangle[k] = static_cast<float>(static_cast<double>(static_cast<float>(i) / half) * 2.0 - 1.0);
+        else
+            triangle[k] =
+                static_cast<float>((1.0 - static_cast<double>(static_cast<float>(i - half) / half)) * 2.0 - 1.0);
+    }
+
+    auto randomGenerator = seededGenerator();
+    for (auto& v : random)
+        v = randomLevel(randomGenerator);
+
+    // Smooth random: 64 anchors, straight lines between them, the last one back to entry 0.
+    constexpr int anchorSpacing = 16;
+    auto smoothGenerator = seededGenerator();
+    for (int i = 0; i < n; i += anchorSpacing)
+        smooth[static_cast<std::size_t>(i)] = randomLevel(smoothGenerator);
+    float step = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        if (i % anchorSpacing == 0)
+        {
+            const float nextAnchor = i + anchorSpacing >= n ? smooth[0] : smooth[k + anchorSpacing];
+            step = (nextAnchor - smooth[k]) / static_cast<float>(anchorSpacing);
+        }
+        else
+        {
+            smooth[k] = smooth[k - 1] + step;
+        }
+    }
+    return tables;
+}
+} // namespace
+
+Lfo::Lfo()
+    : wavetables(buildWavetables())
+{
+}
+
+void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
+                  double sampleInterval) noexcept
+{
+    float rate = freeRateHz;
+    if (synced)
+    {
+        const int index = juce::jlimit(0, numSyncedRates - 1, syncedRateIndex);
+        rate = 1000.0f / (barMilliseconds / syncedRateCyclesPerBar[static_cast<std::size_t>(index)]);
+    }
+    increment = static_cast<float>(sampleInterval) * rate;
+}
+
+float Lfo::next(int waveform) noexcept
+{
+    const float p = phase;
+    float advanced = p + increment;
+    if (advanced >= 1.0f)
+    {
+        advanced -= 1.0f;
+        // Only an absurd host tempo makes the increment a whole cycle or more; keep the phase a
+        // fraction of a cycle even then.
+        if (!(advanced < 1.0f))
+        {
+            advanced = std::fmod(advanced, 1.0f);
+            if (!(advanced >= 0.0f))
+                advanced = 0.0f;
+        }
+    }
+    phase = advanced;
+
+    const bool isRandom = waveform == static_cast<int>(LfoWaveform::random)
+                          || waveform == static_cast<int>(LfoWaveform::smoothRandom);
+    const float x = isRandom ? static_cast<float>(randomStep) * (1.0f / 1024.0f) : p;
+    const float position = x * 1024.0f;
+    const int j = position < 1024.0f ? static_cast<int>(position) : 1023;
+    const auto w = static_cast<std::size_t>(juce::jlimit(0, numLfoWaveforms - 1, waveform));
+    const float v = wavetables[w][static_cast<std::size_t>(j)];
+
+    if (lastPhase > p)
+    {
+        if (++randomStep == 1024)
+            randomStep = 0;
+    }
+    lastPhase = p;
+    return (v + 1.0f) * 0.5f;
+}
+
+} // namespace lowmancer

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "dsp/BlockParameters.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Filter.h"
+#include "dsp/LoFi.h"
+#include "dsp/Lfo.h"
+#include "dsp/TempoInfo.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <optional>
+
+namespace lowmancer
+{
+
+// Lowmancer's sound: drive, filter, drive, lo-fi, amplitude, DC blocker and dry/wet mix per
+// channel, with four smoothed parameters and two LFOs modulating five targets. Control signals
+// are computed once per block for all channels. Knows nothing of hosts or editors: the processor
+// feeds it, and tests and tools can run it alone.
+class SignalChain
+{
+public:
+    static constexpr int maxChannels = 2;
+    static constexpr int extraCapacity = 64;
+
+    SignalChain();
+
+    // Sizes the work buffers to maximumBlockSize + 64 samples (reallocating only when that
+    // changes) and clears filter, hold, LFO-phase and DC-blocker state.
+    void prepare(double sampleRate, int maximumBlockSize);
+
+    // Start of a block: first the host tempo (when the host reports one), then the block's
+    // parameter values, which must lie within the parameters' ranges.
+    void updateTempo(std::optional<double> hostBpm) noexcept;
+    void setParameters(const BlockParameters& parameters) noexcept;
+
+    // Processes numSamples samples of up to two channels in place. Blocks longer than the work
+    // buffers are processed in pieces; nothing is allocated.
+    void process(float* const* channels, int numChannels, int numSamples) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getSampleInterval() const noexcept { return sampleInterval; }
+    float getResonanceScale() const noexcept { return resonanceScale; }
+    const TempoInfo& getTempoInfo() const noexcept { return tempoInfo; }
+    int getCapacity() const noexcept { return capacity; }
+    const Lfo& getLfo(int index) const { return lfos[static_cast<std::size_t>(index)]; }
+    const FilterState& getFilterState(int channel) const { return filterStates[static_cast<std::size_t>(channel)]; }
+    const SampleHoldState& getHoldState(int channel) const { return holdStates[static_cast<std::size_t>(channel)]; }
+
+    // The per-sample control signals of the last piece processed (for inspection).
+    enum class Signal
+    {
+        amplitudeGain,
+        dryWet,
+        cutoff,
+        drive,
+        lfo1,
+        lfo2,
+        lfoMix,
+        modCutoff,
+        modResonance,
+        modRate,
+        modBits,
+        modDryWet,
+        count
+    };
+    const float* signal(Signal s) const noexcept { return workBuffers[static_cast<std::size_t>(s)].getReadPointer(0); }
+
+    static constexpr double rampSeconds = 0.06;
+
+private:
+    struct ModTargetSlot
+    {
+        float limit = 0.0f;
+        const float* source = nullptr;
+    };
+
+    struct ModSetting
+    {
+        int source = 0;
+        float depth = 0.0f;
+    };
+
+    void processPiece(float* const* channels, int numChannels, int numSamples) noexcept;
+    void computeControlSignals(int numSamples) noexcept;
+    const float* sourceSignal(int modSource) const noexcept;
+    float* buffer(Signal s) noexcept { return workBuffers[static_cast<std::size_t>(s)].getWritePointer(0); }
+
+    double sampleRate = 44100.0;
+    double sampleInterval = 1.0 / 44100.0;
+    TempoInfo tempoInfo;
+
+    std::array<FilterState, maxChannels> filterStates;
+    std::array<SampleHoldState, maxChannels> holdStates;
+    std::array<Lfo, 2> lfos;
+    std::array<DcBlockerState, maxChannels> dcBlockers;
+    std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
+    int capacity = 0;
+
+    juce::LinearSmoothedValue<float> cutoffSmoother, driveSmoother, amplitudeSmoother, dryWetSmoother;
+
+    std::array<ModTargetSlot, numModTargets> modTargets;
+    std::array<ModSetting, numModTargets> modSettings;
+    float resonanceScale = 1.0f;
+
+    // Block values.
+    float resonanceBase = 0.0f;
+    int filterType = 0;
+    int distortionRouting = 0;
+    float rateBase = 0.0f;
+    float bitsBase = 16.0f;
+    int lofiRouting = 0;
+    std::array<int, 2> lfoWaves{};
+    float lfoMixAmount = 0.5f;
+    float cutoffCeiling = 18000.0f;
+
+    // Shared per-sample values, recomputed only when their inputs change.
+    float lastCutoff = -1.0f, lastResonance = -1.0f;
+    FilterCoefficients coefficients;
+    float lastMix = -1.0f;
+    float dryGain = 0.0f, wetGain = 1.0f;
+};
+
+} // namespace lowmancer
