@@ -94,8 +94,8 @@ void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
     const juce::ScopedNoDenormals noDenormals;
 
     std::optional<double> bpm;
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (const auto hostBpm = position->getBpm())
                 bpm = *hostBpm;
     chain.updateTempo(bpm);
