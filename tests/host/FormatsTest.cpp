@@ -1,0 +1,128 @@
+#include "PluginHost.h"
+
+#include "core/ParameterSet.h"
+
+#include <gtest/gtest.h>
+
+using host::Format;
+
+namespace
+{
+class EveryFormat : public testing::TestWithParam<Format>
+{
+};
+
+std::string formatName(const testing::TestParamInfo<Format>& info)
+{
+    return host::nameOf(info.param);
+}
+
+juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
+{
+    juce::Random random(seed);
+    juce::AudioBuffer<float> buffer(channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample(c, i, random.nextFloat() * 1.6f - 0.8f);
+    return buffer;
+}
+} // namespace
+
+TEST_P(EveryFormat, ReportsItsNameAndTheTwentyNineParametersInOrder)
+{
+    auto plugin = host::load(GetParam());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getName(), "Lowmancer");
+
+    const auto params = host::ownParameters(*plugin);
+    const auto& table = lowmancer::parameterTable();
+    ASSERT_EQ(params.size(), static_cast<int>(table.size()));
+    if (GetParam() == Format::lv2)
+    {
+        // LV2 parameters are properties named by URI: the standard gives them no order and JUCE
+        // exports no unit labels, so hosts list them by name.
+        for (const auto& info : table)
+            EXPECT_NE(host::findParameter(*plugin, info.name), nullptr);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < table.size(); ++i)
+        {
+            auto* p = params[static_cast<int>(i)];
+            EXPECT_EQ(p->getName(100), juce::String(table[i].name)) << i;
+            EXPECT_EQ(p->getLabel(), juce::String(table[i].label)) << table[i].name;
+        }
+    }
+    if (GetParam() != Format::lv2) // LV2 carries no value texts
+    {
+        EXPECT_EQ(host::findParameter(*plugin, "Cutoff")->getCurrentValueAsText(), "11000 Hz");
+        EXPECT_EQ(host::findParameter(*plugin, "LFO 1 SYNCED RATE")->getCurrentValueAsText(), "1 BAR");
+    }
+}
+
+TEST_P(EveryFormat, ProcessesStereoAudio)
+{
+    auto plugin = host::load(GetParam());
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ(plugin->getTotalNumOutputChannels(), 2);
+    plugin->prepareToPlay(48000.0, 512);
+
+    const auto input = noise(2, 48000, 7);
+    const auto output = host::process(*plugin, input, 512);
+    double energy = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+        {
+            const float v = output.getSample(c, i);
+            ASSERT_TRUE(std::isfinite(v));
+            energy += static_cast<double>(v) * v;
+        }
+    EXPECT_GT(energy, 100.0) << "the default sound passes a low-passed, shaped signal";
+    plugin->releaseResources();
+}
+
+TEST_P(EveryFormat, StateRoundTripRestoresEveryParameter)
+{
+    const struct
+    {
+        const char* name;
+        float normalised;
+    } changes[] = {{"Cutoff", 0.3f},           {"Resonance", 0.75f},       {"Filter Type", 1.0f},
+                   {"Drive", 0.5f},            {"Bits", 0.4f},             {"Amp", 0.6f},
+                   {"LFO 2 WAVE", 0.5f},       {"LFO 1 SYNC", 1.0f},       {"Dry / Wet", 0.25f},
+                   {"Cutoff Mod Source", 1.0f}, {"Cutoff Mod Depth", 0.42f}, {"LFOs Mix", 0.1f}};
+
+    auto first = host::load(GetParam());
+    ASSERT_NE(first, nullptr);
+    first->prepareToPlay(48000.0, 512);
+    for (const auto& c : changes)
+        host::setNormalised(*first, c.name, c.normalised);
+    host::process(*first, noise(2, 512, 1), 512); // LV2 hands values over inside run()
+
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    auto second = host::load(GetParam());
+    ASSERT_NE(second, nullptr);
+    second->prepareToPlay(48000.0, 512);
+    second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    host::process(*second, noise(2, 512, 1), 512);
+
+    const auto a = host::ownParameters(*first);
+    const auto b = host::ownParameters(*second);
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+    {
+        // The first host only knows what it sent; the plug-in snapped that to the parameter's
+        // interval, well within a ten-thousandth of the range.
+        EXPECT_NEAR(a[i]->getValue(), b[i]->getValue(), 1e-4f) << a[i]->getName(100);
+        if (GetParam() != Format::lv2)
+            EXPECT_EQ(a[i]->getCurrentValueAsText(), b[i]->getCurrentValueAsText()) << a[i]->getName(100);
+    }
+    for (const auto& c : changes)
+        EXPECT_NEAR(host::findParameter(*second, c.name)->getValue(), c.normalised, 0.01f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, EveryFormat, testing::ValuesIn(host::allFormats), formatName);

@@ -1,0 +1,123 @@
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+namespace host
+{
+
+namespace
+{
+juce::String artefactPath(Format format)
+{
+    switch (format)
+    {
+    case Format::vst3:
+        return LOWMANCER_VST3_PATH;
+    case Format::vst2:
+        return LOWMANCER_VST2_PATH;
+    case Format::lv2:
+        return LOWMANCER_LV2_PATH;
+    }
+    return {};
+}
+
+std::unique_ptr<juce::AudioPluginFormat> createFormat(Format format)
+{
+    switch (format)
+    {
+    case Format::vst3:
+        return std::make_unique<juce::VST3PluginFormat>();
+    case Format::vst2:
+        return std::make_unique<juce::VSTPluginFormat>();
+    case Format::lv2:
+        return std::make_unique<juce::LV2PluginFormat>();
+    }
+    return {};
+}
+
+bool isBypass(const juce::AudioProcessorParameter* p)
+{
+    return p->getName(100).equalsIgnoreCase("Bypass");
+}
+} // namespace
+
+const char* nameOf(Format format)
+{
+    switch (format)
+    {
+    case Format::vst3:
+        return "VST3";
+    case Format::vst2:
+        return "VST2";
+    case Format::lv2:
+        return "LV2";
+    }
+    return "?";
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate, int blockSize)
+{
+    auto pluginFormat = createFormat(format);
+    juce::String identifier = artefactPath(format);
+
+    if (format == Format::lv2)
+    {
+        const juce::File bundle(identifier);
+        const auto uris = pluginFormat->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), true, false);
+        EXPECT_EQ(uris.size(), 1) << uris.joinIntoString(", ");
+        if (uris.isEmpty())
+            return nullptr;
+        identifier = uris[0];
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+    pluginFormat->findAllTypesForFile(types, identifier);
+    EXPECT_EQ(types.size(), 1) << nameOf(format) << " " << identifier;
+    if (types.isEmpty())
+        return nullptr;
+
+    juce::String error;
+    auto instance = pluginFormat->createInstanceFromDescription(*types[0], sampleRate, blockSize, error);
+    EXPECT_NE(instance, nullptr) << nameOf(format) << ": " << error;
+    return instance;
+}
+
+juce::Array<juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    for (auto* p : plugin.getParameters())
+        if (!isBypass(p))
+            result.add(p);
+    return result;
+}
+
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName(100) == name)
+            return p;
+    ADD_FAILURE() << "no parameter named " << name;
+    return nullptr;
+}
+
+void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
+{
+    if (auto* p = findParameter(plugin, name))
+        p->setValueNotifyingHost(normalised);
+}
+
+juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                 int blockSize)
+{
+    juce::AudioBuffer<float> output(input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min(blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block(output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        plugin.processBlock(block, midi);
+    }
+    return output;
+}
+
+} // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads the built plug-in binaries through JUCE's own hosting classes, as a DAW would.
+namespace host
+{
+
+enum class Format
+{
+    vst3,
+    vst2,
+    lv2
+};
+
+const char* nameOf(Format format);
+constexpr Format allFormats[] = {Format::vst3, Format::vst2, Format::lv2};
+
+std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate = 48000.0, int blockSize = 512);
+
+// Parameters are looked up by name: VST3 adds "Bypass" at the end and LV2 one at the start.
+juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& name);
+
+// The plug-in's own parameters in host order (without the wrapper's bypass parameter).
+juce::Array<juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& plugin);
+
+// Sets a parameter to a real value through its own range (the value texts are not needed).
+void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised);
+
+// Processes `input` (in place copy) in blocks of `blockSize` and returns the result.
+juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                 int blockSize);
+
+} // namespace host
+
+namespace host
+{
+inline void PrintTo(Format format, std::ostream* os)
+{
+    *os << nameOf(format);
+}
+} // namespace host

@@ -1,0 +1,132 @@
+// Drives the VST2 binary through its exported entry point with a minimal host, the way a VST 2.4
+// host sees it: the AEffect fields, the identity strings and the capability answers.
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+using EntryPoint = AEffect* (*) (audioMasterCallback);
+
+VstIntPtr hostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+class Vst2Entry : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        library = dlopen(LOWMANCER_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        ASSERT_NE(dlsym(library, "main"), nullptr) << "the legacy entry point is exported too";
+        auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
+        ASSERT_NE(entry, nullptr);
+        effect = entry(hostCallback);
+        ASSERT_NE(effect, nullptr);
+        dispatch(effOpen);
+    }
+
+    void TearDown() override
+    {
+        if (effect != nullptr)
+            dispatch(effClose);
+        // The library stays loaded: unloading JUCE modules mid-process is not something hosts do
+        // between instances either.
+    }
+
+    VstIntPtr dispatch(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    std::string text(int opcode, int index = 0)
+    {
+        char buffer[256] = {};
+        dispatch(opcode, index, 0, buffer);
+        return buffer;
+    }
+
+    VstIntPtr canDo(const char* query) { return dispatch(effCanDo, 0, 0, const_cast<char*>(query)); }
+
+    void* library = nullptr;
+    AEffect* effect = nullptr;
+};
+} // namespace
+
+TEST_F(Vst2Entry, EffectRecord)
+{
+    EXPECT_EQ(effect->magic, kEffectMagic);
+    EXPECT_EQ(effect->uniqueID, CCONST('L', 'w', 'm', 'c'));
+    EXPECT_EQ(effect->numParams, 29);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->initialDelay, 0);
+    EXPECT_EQ(effect->version, 100);
+    EXPECT_TRUE(effect->flags & effFlagsHasEditor);
+    EXPECT_TRUE(effect->flags & effFlagsCanReplacing);
+    EXPECT_TRUE(effect->flags & effFlagsProgramChunks);
+    EXPECT_FALSE(effect->flags & effFlagsCanDoubleReplacing);
+    EXPECT_FALSE(effect->flags & effFlagsIsSynth);
+}
+
+TEST_F(Vst2Entry, IdentityStrings)
+{
+    EXPECT_EQ(text(effGetEffectName), "Lowmancer");
+    EXPECT_EQ(text(effGetProductString), "Lowmancer");
+    EXPECT_EQ(text(effGetVendorString), "Tessa_Line");
+    EXPECT_EQ(dispatch(effGetVendorVersion), 100);
+    EXPECT_EQ(dispatch(effGetVstVersion), 2400);
+    EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(text(effGetParamName, 8), "Amp");
+    EXPECT_EQ(text(effGetParamLabel, 8), "dB");
+    EXPECT_EQ(text(effGetParamName, 27), "Dry/Wet Mod Source");
+    EXPECT_EQ(text(effGetParamDisplay, 0), "11000 Hz");
+}
+
+TEST_F(Vst2Entry, CapabilityAnswers)
+{
+    const struct
+    {
+        const char* query;
+        VstIntPtr answer;
+    } cases[] = {
+        {"receiveVstEvents", 1},      {"receiveVstMidiEvent", 1},    {"receiveVstMidiEvents", 1},
+        {"sendVstEvents", -1},        {"sendVstMidiEvent", -1},      {"sendVstMidiEvents", -1},
+        {"receiveVstTimeInfo", 1},    {"conformsToWindowRules", 1},  {"bypass", 1},
+        {"openCloseAnyThread", -1},   {"MPE", 0},                    {"offline", 0},
+        {"midiProgramNames", 0},      {"plugAsChannelInsert", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(canDo(c.query), c.answer) << c.query;
+}
+
+TEST_F(Vst2Entry, ProcessesAndSavesAChunk)
+{
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 0, 256);
+    dispatch(effMainsChanged, 0, 1);
+
+    float left[256], right[256], outLeft[256], outRight[256];
+    for (int i = 0; i < 256; ++i)
+        left[i] = right[i] = 0.5f * static_cast<float>(i % 32) / 32.0f;
+    float* inputs[] = {left, right};
+    float* outputs[] = {outLeft, outRight};
+    effect->processReplacing(effect, inputs, outputs, 256);
+    EXPECT_EQ(std::memcmp(outLeft, outRight, sizeof(outLeft)), 0) << "identical channels stay identical";
+
+    void* chunk = nullptr;
+    const auto size = dispatch(effGetChunk, 0, 0, &chunk);
+    ASSERT_GT(size, 8);
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(std::memcmp(chunk, "VC2!", 4), 0) << "binary XML";
+    dispatch(effMainsChanged, 0, 0);
+}
