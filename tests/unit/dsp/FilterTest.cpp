@@ -1,0 +1,150 @@
+#include "dsp/Filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace lowmancer;
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+struct Levels
+{
+    double lowpass = 0, highpass = 0, bandpass = 0, notch = 0;
+};
+
+// Peak levels of each output for a sine at `frequency`, once the filter has settled.
+Levels sineResponse(float cutoff, float r, double frequency, double sampleRate, float amplitude)
+{
+    FilterState state;
+    state.reset();
+    const auto c = computeFilterCoefficients(cutoff, r, 1.0 / sampleRate);
+    Levels peak;
+    const int settle = static_cast<int>(sampleRate);
+    for (int i = 0; i < settle + static_cast<int>(sampleRate / 10); ++i)
+    {
+        const float x = amplitude * static_cast<float>(std::sin(2.0 * pi * frequency * i / sampleRate));
+        const auto o = runFilter(state, c, x);
+        if (i < settle)
+            continue;
+        peak.lowpass = std::max(peak.lowpass, std::abs(static_cast<double>(o.lowpass)));
+        peak.highpass = std::max(peak.highpass, std::abs(static_cast<double>(o.highpass)));
+        peak.bandpass = std::max(peak.bandpass, std::abs(static_cast<double>(o.bandpass)));
+        peak.notch = std::max(peak.notch, std::abs(static_cast<double>(notchOf(o))));
+    }
+    return peak;
+}
+} // namespace
+
+TEST(Filter, CoefficientsFollowCutoffAndResonance)
+{
+    const auto open = computeFilterCoefficients(1000.0f, 0.0f, 1.0 / 48000.0);
+    EXPECT_EQ(open.R, 1.0f) << "Q 0.5";
+    EXPECT_NEAR(open.g, std::tan(pi * 1000.0 / 48000.0), 1e-7);
+    EXPECT_NEAR(open.k, 2.0 + open.g, 1e-6);
+    EXPECT_NEAR(open.h, 1.0 / (1.0 + 2.0 * open.g + open.g * open.g), 1e-7);
+
+    const auto resonant = computeFilterCoefficients(1000.0f, 1.0f, 1.0 / 48000.0);
+    EXPECT_FLOAT_EQ(resonant.R, 0.05f) << "Q 10";
+    EXPECT_FLOAT_EQ(computeFilterCoefficients(1000.0f, 0.5f, 1.0 / 48000.0).R, 1.0f / (2.0f * 2.875f));
+}
+
+TEST(Filter, HalfTheLevelAtTheCutoffForTheLowestResonance)
+{
+    const auto levels = sineResponse(1000.0f, 0.0f, 1000.0, 48000.0, 0.01f);
+    EXPECT_NEAR(levels.lowpass / 0.01, 0.5, 0.01);
+    EXPECT_NEAR(levels.highpass / 0.01, 0.5, 0.01);
+    EXPECT_NEAR(levels.bandpass / 0.01, 1.04 * 0.5, 0.01);
+}
+
+TEST(Filter, ConstantInputSettles)
+{
+    for (const float cutoff : {80.0f, 1000.0f, 18000.0f})
+        for (const float r : {0.0f, 0.5f, 1.0f})
+        {
+            FilterState state;
+            state.reset();
+            const auto c = computeFilterCoefficients(cutoff, r, 1.0 / 48000.0);
+            FilterOutputs o{};
+            for (int i = 0; i < 4 * 48000; ++i)
+                o = runFilter(state, c, 0.2f);
+            SCOPED_TRACE(testing::Message() << cutoff << " Hz, r " << r);
+            EXPECT_NEAR(o.lowpass, 0.2f, 1e-5f);
+            EXPECT_NEAR(o.highpass, 0.0f, 1e-5f);
+            EXPECT_NEAR(notchOf(o), 0.1f, 1e-5f);
+        }
+}
+
+TEST(Filter, SilenceFollowsSilenceAtLowCutoff)
+{
+    // A loop gain above 1 at the band-pass node would keep a low, lightly damped filter ringing
+    // for ever after its input stops.
+    for (const float r : {0.0f, 0.5f, 0.7f, 1.0f})
+    {
+        FilterState state;
+        state.reset();
+        const auto c = computeFilterCoefficients(80.0f, r, 1.0 / 48000.0);
+        for (int i = 0; i < 48000; ++i)
+            runFilter(state, c, i < 24000 ? 0.2f : 0.0f);
+        float tail = 0.0f;
+        for (int i = 0; i < 10 * 48000; ++i)
+        {
+            const auto o = runFilter(state, c, 0.0f);
+            if (i >= 9 * 48000)
+                tail = std::max({tail, std::abs(o.lowpass), std::abs(o.highpass), std::abs(o.bandpass)});
+        }
+        EXPECT_LT(tail, 1e-6f) << "r " << r;
+    }
+}
+
+TEST(Filter, ResonantRingStaysWithinTheSaturationAndDecays)
+{
+    FilterState state;
+    state.reset();
+    const auto c = computeFilterCoefficients(2000.0f, 1.0f, 1.0 / 48000.0);
+    float early = 0.0f, late = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float bp = runFilter(state, c, i == 0 ? 1.0f : 0.0f).bandpass;
+        ASSERT_LE(std::abs(bp), 1.0f);
+        if (i < 1000)
+            early = std::max(early, std::abs(bp));
+        else if (i > 40000)
+            late = std::max(late, std::abs(bp));
+    }
+    EXPECT_GT(early, 0.1f) << "a Q of 10 rings";
+    EXPECT_LT(late, 1e-6f);
+
+    // Driven hard, the band-pass node is limited to -1..1.
+    state.reset();
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float x = 8.0f * static_cast<float>(std::sin(2.0 * pi * 2000.0 * i / 48000.0));
+        ASSERT_LE(std::abs(runFilter(state, c, x).bandpass), 1.0f);
+    }
+}
+
+TEST(Filter, TypeSelectsTheOutputAndUnknownTypesAreSilent)
+{
+    const auto c = computeFilterCoefficients(3000.0f, 0.3f, 1.0 / 44100.0);
+    FilterState reference;
+    reference.reset();
+    std::vector<FilterState> states(6);
+    for (auto& s : states)
+        s.reset();
+    for (int i = 0; i < 200; ++i)
+    {
+        const float x = static_cast<float>(std::sin(i * 0.37)) * 0.7f;
+        const auto o = runFilter(reference, c, x);
+        EXPECT_EQ(processFilter(states[0], c, x, 0), o.lowpass);
+        EXPECT_EQ(processFilter(states[1], c, x, 1), o.highpass);
+        EXPECT_EQ(processFilter(states[2], c, x, 2), o.bandpass);
+        EXPECT_EQ(processFilter(states[3], c, x, 3), notchOf(o));
+        EXPECT_EQ(processFilter(states[4], c, x, 4), 0.0f);
+        EXPECT_EQ(processFilter(states[5], c, x, -1), 0.0f);
+        EXPECT_EQ(states[4].s1, reference.s1) << "the states run on whatever the output";
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+// A plain, unoptimised evaluation of Lowmancer's chain, written straight from the formulas: every
+// channel on its own, every value recomputed at every sample, nothing cached or shared. The real
+// chain must produce the same samples, bit for bit.
+
+#include "core/Enumerations.h"
+#include "dsp/BlockParameters.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/Distortion.h"
+#include "dsp/DryWetMix.h"
+#include "dsp/Filter.h"
+#include "dsp/LoFi.h"
+#include "dsp/Lfo.h"
+#include "dsp/TempoInfo.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace reference
+{
+using namespace lowmancer;
+
+class Chain
+{
+public:
+    Chain()
+    {
+        for (auto* s : {&cutoff, &drive, &amplitude, &dryWet})
+            s->reset(44100.0, 0.06);
+        cutoff.setCurrentAndTargetValue(11000.0f);
+        drive.setCurrentAndTargetValue(0.0f);
+        amplitude.setCurrentAndTargetValue(1.0f);
+        dryWet.setCurrentAndTargetValue(1.0f);
+    }
+
+    void prepare(double rate)
+    {
+        sampleRate = rate;
+        interval = 1.0 / rate;
+        scale = rate > 48000.0 ? 1.0f - 0.4f * static_cast<float>(44100.0 / rate) : 1.0f;
+        for (auto& f : filters)
+            f.reset();
+        for (auto& h : holds)
+            h.reset();
+        for (auto& l : lfos)
+            l.resetPhase();
+        for (auto& d : dc)
+            d.reset(rate);
+        for (auto* s : {&cutoff, &drive, &amplitude, &dryWet})
+            s->reset(rate, 0.06);
+    }
+
+    void process(const BlockParameters& p, std::vector<std::vector<float>>& channels, float bpm = 120.0f)
+    {
+        const int n = channels.empty() ? 0 : static_cast<int>(channels[0].size());
+        const float barMs = 60000.0f / std::max(1.0f, bpm) * 4.0f;
+
+        cutoff.setTargetValue(p.cutoff);
+        drive.setTargetValue(p.drive * 0.01f * 14.0f + 1.0f);
+        amplitude.setTargetValue(p.amplitude > -100.0f ? std::pow(10.0f, p.amplitude * 0.05f) : 0.0f);
+        dryWet.setTargetValue(p.dryWetMix * 0.01f);
+        for (int k = 0; k < 2; ++k)
+            lfos[static_cast<std::size_t>(k)].setRate(p.lfo[static_cast<std::size_t>(k)].rate,
+                                                      p.lfo[static_cast<std::size_t>(k)].sync > 0.5f,
+                                                      roundToIndex(p.lfo[static_cast<std::size_t>(k)].syncedRate),
+                                                      barMs, interval);
+
+        // Control values per sample index.
+        std::vector<float> cut(n), drv(n), amp(n), wet(n), l1(n), l2(n), lm(n);
+        const float m = p.lfosMix * 0.01f;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            cut[k] = cutoff.getNextValue();
+            drv[k] = drive.getNextValue();
+            amp[k] = amplitude.getNextValue();
+            wet[k] = juce::jlimit(0.0f, 1.0f, dryWet.getNextValue());
+            l1[k] = lfos[0].next(roundToIndex(p.lfo[0].wave));
+            l2[k] = lfos[1].next(roundToIndex(p.lfo[1].wave));
+            lm[k] = l1[k] * (1.0f - m) + l2[k] * m;
+        }
+
+        const auto source = [&](int target, std::size_t i, bool& present) -> float
+        {
+            present = true;
+            switch (roundToIndex(p.modulation[static_cast<std::size_t>(target)].source))
+            {
+            case 1:
+                return l1[i];
+            case 2:
+                return l2[i];
+            case 3:
+                return lm[i];
+            default:
+                present = false;
+                return 0.0f;
+            }
+        };
+        const auto modulated = [&](int target, float base, float limit, std::size_t i)
+        {
+            bool present = false;
+            const float s = source(target, i, present);
+            const float d = p.modulation[static_cast<std::size_t>(target)].depth;
+            return present ? base + (s * d) * (limit - base) : base;
+        };
+
+        const float resonanceBase = p.resonance * 0.01f * scale;
+        for (std::size_t c = 0; c < channels.size() && c < 2; ++c)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto k = static_cast<std::size_t>(i);
+                float& sample = channels[c][k];
+                const float dryIn = sample;
+                float x = dryIn;
+                if (roundToIndex(p.distortionRouting) == 0)
+                    x = shape(x, drv[k]);
+
+                bool present = false;
+                const float s = source(1, k, present);
+                const float d = p.modulation[1].depth;
+                const float r = present ? resonanceBase + (d * scale * s) * (1.0f - resonanceBase) : resonanceBase;
+                const float fc = std::min(modulated(0, cut[k], 18000.0f, k), 0.49f * static_cast<float>(sampleRate));
+                const auto coefficients = computeFilterCoefficients(fc, r, interval);
+                float y = processFilter(filters[c], coefficients, x, roundToIndex(p.filterType));
+                if (roundToIndex(p.distortionRouting) == 1)
+                    y = shape(y, drv[k]);
+
+                const int hold = static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p.rate)), 64.0f, k));
+                const int levels = static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p.bits)), 16.0f, k));
+                y = processLofi(holds[c], y, hold, levels, roundToIndex(p.lofiRouting));
+                const float o = dc[c].process(amp[k] * y);
+                const auto gains = equalPowerGains(modulated(4, wet[k], 1.0f, k));
+                sample = gains.wet * o + gains.dry * dryIn;
+            }
+        }
+    }
+
+private:
+    double sampleRate = 44100.0, interval = 1.0 / 44100.0;
+    float scale = 1.0f;
+    std::array<FilterState, 2> filters;
+    std::array<SampleHoldState, 2> holds;
+    std::array<Lfo, 2> lfos;
+    std::array<DcBlockerState, 2> dc;
+    juce::LinearSmoothedValue<float> cutoff, drive, amplitude, dryWet;
+};
+
+} // namespace reference

@@ -1,0 +1,349 @@
+#include "ReferenceChain.h"
+
+#include "dsp/DryWetMix.h"
+#include "dsp/SignalChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace lowmancer;
+using Signal = SignalChain::Signal;
+
+namespace
+{
+using Channels = std::vector<std::vector<float>>;
+
+Channels testSignal(int channels, int samples, unsigned seed)
+{
+    juce::Random random(seed);
+    Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(samples)));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            out[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                0.6f * static_cast<float>(std::sin(i * (0.013 + 0.004 * c))) + 0.3f * (random.nextFloat() - 0.5f);
+    return out;
+}
+
+void run(SignalChain& chain, Channels& channels, std::optional<double> bpm = std::nullopt,
+         const BlockParameters& p = {})
+{
+    std::vector<float*> pointers;
+    for (auto& c : channels)
+        pointers.push_back(c.data());
+    chain.updateTempo(bpm);
+    chain.setParameters(p);
+    chain.process(pointers.data(), static_cast<int>(pointers.size()),
+                  channels.empty() ? 0 : static_cast<int>(channels[0].size()));
+}
+
+std::vector<float> signalOf(const SignalChain& chain, Signal s, int n)
+{
+    const float* data = chain.signal(s);
+    return {data, data + n};
+}
+
+BlockParameters modulated()
+{
+    BlockParameters p;
+    p.cutoff = 1200.0f;
+    p.resonance = 60.0f;
+    p.drive = 50.0f;
+    p.rate = 4.0f;
+    p.bits = 8.0f;
+    p.lofiRouting = 1.0f;
+    p.dryWetMix = 70.0f;
+    p.lfo[0] = {5.0f, 3.0f, 0.0f, 0.0f};
+    p.lfo[1] = {3.0f, 3.0f, 0.0f, 4.0f};
+    p.modulation[0] = {1.0f, 0.5f};
+    p.modulation[1] = {1.0f, 0.5f};
+    p.modulation[3] = {2.0f, 0.5f};
+    return p;
+}
+
+struct ReferenceCase
+{
+    const char* name;
+    double sampleRate;
+    std::vector<int> blocks;
+    BlockParameters (*parameters)(int block);
+};
+
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MatchesPlainEvaluation : public testing::TestWithParam<ReferenceCase>
+{
+};
+} // namespace
+
+TEST_P(MatchesPlainEvaluation, SampleForSample)
+{
+    const auto& c = GetParam();
+    SignalChain chain;
+    reference::Chain plain;
+    chain.prepare(c.sampleRate, 256);
+    plain.prepare(c.sampleRate);
+
+    unsigned seed = 1;
+    for (std::size_t b = 0; b < c.blocks.size(); ++b)
+    {
+        const auto p = c.parameters(static_cast<int>(b));
+        auto input = testSignal(2, c.blocks[b], seed++);
+        auto expected = input;
+        run(chain, input, std::nullopt, p);
+        plain.process(p, expected);
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (std::size_t i = 0; i < input[ch].size(); ++i)
+                ASSERT_EQ(input[ch][i], expected[ch][i]) << "block " << b << ", channel " << ch << ", sample " << i;
+    }
+}
+
+// Blocks of 0 samples and longer than the work buffers (256 + 64) are part of every case.
+INSTANTIATE_TEST_SUITE_P(
+    Chain, MatchesPlainEvaluation,
+    testing::Values(
+        ReferenceCase{"defaults", 44100.0, {512, 0, 256, 1000}, [](int) { return BlockParameters{}; }},
+        ReferenceCase{"modulated", 48000.0, {512, 512, 0, 700, 512}, [](int) { return modulated(); }},
+        ReferenceCase{"postFilterHighpassRing", 48000.0, {300, 500},
+                      [](int)
+                      {
+                          auto p = modulated();
+                          p.distortionRouting = 1.0f;
+                          p.filterType = 1.0f;
+                          p.lofiRouting = 2.0f;
+                          p.modulation[2] = {3.0f, 0.8f};
+                          p.modulation[4] = {3.0f, 0.3f};
+                          p.lfo[1].wave = 2.0f;
+                          p.lfosMix = 25.0f;
+                          return p;
+                      }},
+        ReferenceCase{"bandpassNotchAndChanges", 96000.0, {256, 256, 256, 1024},
+                      [](int block)
+                      {
+                          auto p = modulated();
+                          p.filterType = block % 2 == 0 ? 2.0f : 3.0f;
+                          p.cutoff = 300.0f + 2000.0f * block;
+                          p.amplitude = -6.0f * block;
+                          p.resonance = 100.0f;
+                          p.lofiRouting = 0.0f;
+                          p.lfo[0].sync = 1.0f;
+                          p.lfo[0].syncedRate = 11.0f;
+                          p.lfo[0].wave = 1.0f;
+                          p.lfo[1].wave = 3.0f;
+                          return p;
+                      }},
+        ReferenceCase{"lowSampleRateTopCutoff", 22050.0, {2000, 2000},
+                      [](int)
+                      {
+                          BlockParameters p;
+                          p.cutoff = 18000.0f;
+                          p.resonance = 100.0f;
+                          p.drive = 100.0f;
+                          p.modulation[0] = {1.0f, 1.0f};
+                          return p;
+                      }}),
+    [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+
+TEST(SignalChain, DefaultsShapeAndFilterTheSignal)
+{
+    SignalChain chain;
+    chain.prepare(44100.0, 512);
+    auto in = testSignal(2, 4096, 3);
+    const auto original = in;
+    run(chain, in);
+    double difference = 0.0;
+    for (std::size_t i = 2646; i < in[0].size(); ++i)
+        difference = std::max(difference, std::abs(static_cast<double>(in[0][i] - original[0][i])));
+    EXPECT_GT(difference, 0.01) << "the default sound is the DC-blocked low-pass of sin(x), not the input";
+}
+
+TEST(SignalChain, EqualPowerMixGains)
+{
+    EXPECT_EQ(equalPowerGains(1.0f).wet, 1.0f);
+    EXPECT_NEAR(equalPowerGains(1.0f).dry, 4.8e-6f, 0.2e-6f);
+    EXPECT_NEAR(equalPowerGains(0.5f).dry, 0.7077f, 1e-4f);
+    EXPECT_NEAR(equalPowerGains(0.5f).wet, 0.7077f, 1e-4f);
+    for (int k = 0; k <= 100; ++k)
+    {
+        const auto g = equalPowerGains(k / 100.0f);
+        EXPECT_NEAR(g.dry * g.dry + g.wet * g.wet, 1.0f, 0.002f) << k;
+    }
+}
+
+TEST(SignalChain, FullyDryIsTheInputPlusATraceOfTheWetSignal)
+{
+    SignalChain chain;
+    chain.prepare(44100.0, 4096);
+    BlockParameters p;
+    p.dryWetMix = 0.0f;
+    p.drive = 100.0f;
+    auto settle = testSignal(2, 4096, 4);
+    run(chain, settle, std::nullopt, p);
+    auto in = testSignal(2, 4096, 5);
+    const auto original = in;
+    run(chain, in, std::nullopt, p);
+    for (std::size_t i = 0; i < in[0].size(); ++i)
+        ASSERT_NEAR(in[0][i], original[0][i], 1e-5f);
+}
+
+TEST(SignalChain, ModulationMovesTargetsTowardsTheTopOfTheirRange)
+{
+    SignalChain chain;
+    chain.prepare(44100.0, 4096);
+    BlockParameters p;
+    p.cutoff = 1000.0f;
+    p.rate = 64.0f;
+    p.bits = 16.0f;
+    p.lfo[0] = {20.0f, 3.0f, 0.0f, static_cast<float>(LfoWaveform::square)};
+    p.lfosMix = 0.0f;
+    p.modulation[0] = {1.0f, 1.0f}; // cutoff from LFO 1, full depth
+    p.modulation[1] = {0.0f, 1.0f}; // resonance: depth without a source
+    p.modulation[2] = {2.0f, 1.0f}; // rate already at its top
+    p.modulation[3] = {3.0f, 1.0f}; // bits already at their top
+    p.modulation[4] = {3.0f, 0.0f}; // dry/wet from the mix, depth 0
+    auto settle = testSignal(1, 4096, 6);
+    run(chain, settle, std::nullopt, p);
+    auto in = testSignal(1, 4096, 7);
+    run(chain, in, std::nullopt, p);
+
+    const auto cutoff = signalOf(chain, Signal::modCutoff, 4096);
+    const auto lfo1 = signalOf(chain, Signal::lfo1, 4096);
+    for (std::size_t i = 0; i < cutoff.size(); ++i)
+        ASSERT_EQ(cutoff[i], lfo1[i] == 1.0f ? 18000.0f : 1000.0f) << i;
+    EXPECT_EQ(signalOf(chain, Signal::lfoMix, 4096), lfo1) << "a mix of 0 % is LFO 1 alone";
+    for (const float v : signalOf(chain, Signal::modResonance, 4096))
+        ASSERT_EQ(v, 0.0f);
+    for (const float v : signalOf(chain, Signal::modRate, 4096))
+        ASSERT_EQ(v, 64.0f);
+    for (const float v : signalOf(chain, Signal::modBits, 4096))
+        ASSERT_EQ(v, 16.0f);
+    for (const float v : signalOf(chain, Signal::modDryWet, 4096))
+        ASSERT_EQ(v, 1.0f);
+}
+
+TEST(SignalChain, ResonanceDepthIsScaledWithTheBaseAboveFortyEightKilohertz)
+{
+    SignalChain chain;
+    chain.prepare(96000.0, 512);
+    BlockParameters p;
+    p.resonance = 50.0f;
+    p.lfo[0].wave = static_cast<float>(LfoWaveform::square);
+    p.modulation[1] = {1.0f, 1.0f};
+    auto in = testSignal(1, 64, 8);
+    run(chain, in, std::nullopt, p);
+    const float scale = chain.getResonanceScale();
+    const float base = 0.5f * scale;
+    // The LFO starts at the top of its square: full modulation.
+    EXPECT_FLOAT_EQ(signalOf(chain, Signal::modResonance, 1)[0], base + scale * (1.0f - base));
+}
+
+TEST(SignalChain, SmoothedParametersRampLinearlyOverSixtyMilliseconds)
+{
+    SignalChain chain;
+    chain.prepare(44100.0, 4096);
+    auto block = testSignal(1, 4096, 9);
+    // The drive gain starts from 0 at construction, so the first block fades in.
+    run(chain, block);
+    const auto firstDrive = signalOf(chain, Signal::drive, 4096);
+    EXPECT_NEAR(firstDrive[0], 1.0f / 2646.0f, 1e-6f);
+    EXPECT_EQ(firstDrive[2645], 1.0f);
+
+    BlockParameters p;
+    p.drive = 100.0f;
+    p.amplitude = -60.0f;
+    run(chain, block, std::nullopt, p);
+    const auto drive = signalOf(chain, Signal::drive, 4096);
+    const auto gain = signalOf(chain, Signal::amplitudeGain, 4096);
+    for (int k = 0; k < 2646; ++k)
+    {
+        ASSERT_NEAR(drive[static_cast<std::size_t>(k)], 1.0f + 14.0f * (k + 1) / 2646.0f, 1e-4f) << k;
+        ASSERT_NEAR(gain[static_cast<std::size_t>(k)], 1.0f - 0.999f * (k + 1) / 2646.0f, 5e-5f) << k;
+    }
+    EXPECT_EQ(drive[2645], 15.0f);
+    EXPECT_EQ(gain[2645], std::pow(10.0f, -3.0f)) << "linear in gain, not in decibels";
+    EXPECT_EQ(gain[4095], gain[2645]);
+}
+
+TEST(SignalChain, MonoUsesTheFirstChannelAndStereoChannelsNeverMix)
+{
+    SignalChain mono, stereo;
+    mono.prepare(48000.0, 512);
+    stereo.prepare(48000.0, 512);
+    auto one = testSignal(1, 512, 10);
+    Channels two{one[0], one[0]};
+    run(mono, one, std::nullopt, modulated());
+    run(stereo, two, std::nullopt, modulated());
+    EXPECT_EQ(two[0], two[1]);
+    EXPECT_EQ(one[0], two[0]);
+    EXPECT_EQ(mono.getFilterState(1).s1, 0.0f);
+    EXPECT_EQ(mono.getFilterState(1).s2, 0.0f);
+    EXPECT_EQ(mono.getHoldState(1).held, 0.0f);
+}
+
+TEST(SignalChain, AnEmptyBlockAdvancesNothing)
+{
+    SignalChain chain;
+    chain.prepare(48000.0, 512);
+    auto block = testSignal(2, 300, 11);
+    run(chain, block, std::nullopt, modulated());
+    const float phase = chain.getLfo(0).getPhase();
+    const auto filter = chain.getFilterState(0);
+    const auto holdState = chain.getHoldState(1);
+
+    auto p = modulated();
+    p.cutoff = 9000.0f;
+    p.lfo[0].rate = 13.0f;
+    Channels empty{{}, {}};
+    run(chain, empty, 60.0, p);
+    EXPECT_EQ(chain.getLfo(0).getPhase(), phase);
+    EXPECT_EQ(chain.getFilterState(0).s1, filter.s1);
+    EXPECT_EQ(chain.getFilterState(0).s2, filter.s2);
+    EXPECT_EQ(chain.getHoldState(1).counter, holdState.counter);
+    EXPECT_EQ(chain.getTempoInfo().bpm, 60.0f) << "the tempo is read";
+    EXPECT_NEAR(chain.getLfo(0).getIncrement(), 13.0f / 48000.0f, 1e-9f) << "the settings are refreshed";
+}
+
+TEST(SignalChain, LongBlocksRunInPiecesWithTheSameResult)
+{
+    SignalChain small, large;
+    small.prepare(48000.0, 64);
+    large.prepare(48000.0, 20000);
+    auto a = testSignal(2, 20000, 12);
+    auto b = a;
+    run(small, a, std::nullopt, modulated());
+    run(large, b, std::nullopt, modulated());
+    EXPECT_EQ(a, b);
+}
+
+TEST(SignalChain, StaysFiniteAtLowSampleRatesAndTheTopOfTheRanges)
+{
+    for (const double rate : {8000.0, 22050.0, 32000.0, 35999.0})
+    {
+        SignalChain chain;
+        chain.prepare(rate, 32);
+        BlockParameters p;
+        p.cutoff = 18000.0f;
+        p.resonance = 100.0f;
+        p.drive = 100.0f;
+        p.filterType = 1.0f;
+        auto in = testSignal(2, 50000, 13);
+        run(chain, in, std::nullopt, p);
+        for (const auto& channel : in)
+            for (const float v : channel)
+                ASSERT_TRUE(std::isfinite(v) && std::abs(v) < 10.0f) << rate;
+    }
+}
+
+TEST(SignalChain, SilentUntilPrepared)
+{
+    SignalChain chain;
+    auto in = testSignal(2, 128, 14);
+    run(chain, in);
+    for (const auto& channel : in)
+        for (const float v : channel)
+            ASSERT_EQ(v, 0.0f);
+}
