@@ -82,6 +82,7 @@ std::vector<std::vector<float>> buildWavetables()
 Lfo::Lfo()
     : wavetables(buildWavetables())
 {
+    setWaveform(static_cast<int>(LfoWaveform::sine));
 }
 
 void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
@@ -96,39 +97,19 @@ void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barM
     increment = static_cast<float>(sampleInterval) * rate;
 }
 
-float Lfo::next(int waveform) noexcept
+void Lfo::setWaveform(int waveform) noexcept
 {
-    const float p = phase;
-    float advanced = p + increment;
-    if (advanced >= 1.0f)
-    {
-        advanced -= 1.0f;
-        // Only an absurd host tempo makes the increment a whole cycle or more; keep the phase a
-        // fraction of a cycle even then.
-        if (!(advanced < 1.0f))
-        {
-            advanced = std::fmod(advanced, 1.0f);
-            if (!(advanced >= 0.0f))
-                advanced = 0.0f;
-        }
-    }
-    phase = advanced;
+    const int w = juce::jlimit(0, numLfoWaveforms - 1, waveform);
+    table = wavetables[static_cast<std::size_t>(w)].data();
+    steppedByCycle = w == static_cast<int>(LfoWaveform::random) || w == static_cast<int>(LfoWaveform::smoothRandom);
+}
 
-    const bool isRandom = waveform == static_cast<int>(LfoWaveform::random)
-                          || waveform == static_cast<int>(LfoWaveform::smoothRandom);
-    const float x = isRandom ? static_cast<float>(randomStep) * (1.0f / 1024.0f) : p;
-    const float position = x * 1024.0f;
-    const int j = position < 1024.0f ? static_cast<int>(position) : 1023;
-    const auto w = static_cast<std::size_t>(juce::jlimit(0, numLfoWaveforms - 1, waveform));
-    const float v = wavetables[w][static_cast<std::size_t>(j)];
-
-    if (lastPhase > p)
-    {
-        if (++randomStep == 1024)
-            randomStep = 0;
-    }
-    lastPhase = p;
-    return (v + 1.0f) * 0.5f;
+float Lfo::wrapLargeAdvance(float advanced) noexcept
+{
+    // Only an absurd host tempo makes the increment a whole cycle or more; keep the phase a
+    // fraction of a cycle even then.
+    advanced = std::fmod(advanced, 1.0f);
+    return advanced >= 0.0f ? advanced : 0.0f;
 }
 
 } // namespace lowmancer

@@ -2,7 +2,7 @@
 
 #include "core/Enumerations.h"
 
-#include <array>
+#include <cmath>
 #include <vector>
 
 namespace lowmancer
@@ -19,12 +19,40 @@ public:
     // Phase back to the start of a cycle; the random step and last phase carry on.
     void resetPhase() noexcept { phase = 0.0f; }
 
-    // Free rate in hertz, or with sync on the synced note value at the given bar length.
+    // Per block: free rate in hertz, or with sync on the synced note value at the given bar
+    // length; and the LfoWaveform number (0..6) to read.
     void setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
                  double sampleInterval) noexcept;
+    void setWaveform(int waveform) noexcept;
 
-    // One output sample in 0..1 of the LfoWaveform number `waveform` (0..6), advancing the phase.
-    float next(int waveform) noexcept;
+    // One output sample in 0..1, advancing the phase.
+    float next() noexcept
+    {
+        const float p = phase;
+        float advanced = p + increment;
+        if (advanced >= 1.0f)
+        {
+            advanced -= 1.0f;
+            if (!(advanced < 1.0f))
+                advanced = wrapLargeAdvance(advanced);
+        }
+        phase = advanced;
+
+        // The table is read at the phase before this sample's advance; the random waveforms step
+        // through their table once per cycle instead of following the phase.
+        const float x = steppedByCycle ? static_cast<float>(randomStep) * (1.0f / 1024.0f) : p;
+        const float position = x * 1024.0f;
+        const int j = position < 1024.0f ? static_cast<int>(position) : 1023;
+        const float v = table[j];
+
+        if (lastPhase > p)
+        {
+            if (++randomStep == 1024)
+                randomStep = 0;
+        }
+        lastPhase = p;
+        return (v + 1.0f) * 0.5f;
+    }
 
     const std::vector<float>& wavetable(LfoWaveform w) const { return wavetables[static_cast<std::size_t>(w)]; }
     float getPhase() const noexcept { return phase; }
@@ -32,11 +60,16 @@ public:
     int getRandomStep() const noexcept { return randomStep; }
 
 private:
+    static float wrapLargeAdvance(float advanced) noexcept;
+
     float phase = 0.0f;
     float increment = 0.0f;
     std::vector<std::vector<float>> wavetables;
     float lastPhase = 0.0f;
     int randomStep = 0;
+
+    const float* table = nullptr;
+    bool steppedByCycle = false;
 };
 
 } // namespace lowmancer

@@ -1,7 +1,6 @@
 #include "dsp/SignalChain.h"
 
 #include "dsp/Distortion.h"
-#include "dsp/DryWetMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,37 +16,21 @@ constexpr std::array<float, numModTargets> modulationLimits{18000.0f, 1.0f, 64.0
 // Work buffers beyond this length would only waste memory: longer blocks run in pieces anyway.
 constexpr int largestBufferedBlock = 1 << 16;
 
-void fillSmoothed(juce::LinearSmoothedValue<float>& smoother, float* out, int n) noexcept
+float filterOutput(const FilterOutputs& o, int type) noexcept
 {
-    if (!smoother.isSmoothing())
+    switch (type)
     {
-        std::fill(out, out + n, smoother.getTargetValue());
-        return;
+    case static_cast<int>(FilterType::lowpass):
+        return o.lowpass;
+    case static_cast<int>(FilterType::highpass):
+        return o.highpass;
+    case static_cast<int>(FilterType::bandpass):
+        return o.bandpass;
+    case static_cast<int>(FilterType::notch):
+        return notchOf(o);
+    default:
+        return 0.0f;
     }
-    for (int i = 0; i < n; ++i)
-        out[i] = smoother.getNextValue();
-}
-
-void modulate(float* out, const float* base, const float* source, float depth, float limit, int n) noexcept
-{
-    if (source == nullptr)
-    {
-        std::copy(base, base + n, out);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = base[i] + (source[i] * depth) * (limit - base[i]);
-}
-
-void modulate(float* out, float base, const float* source, float depth, float limit, int n) noexcept
-{
-    if (source == nullptr)
-    {
-        std::fill(out, out + n, base);
-        return;
-    }
-    for (int i = 0; i < n; ++i)
-        out[i] = base + (source[i] * depth) * (limit - base);
 }
 } // namespace
 
@@ -60,9 +43,6 @@ SignalChain::SignalChain()
     driveSmoother.setCurrentAndTargetValue(0.0f);
     amplitudeSmoother.setCurrentAndTargetValue(1.0f);
     dryWetSmoother.setCurrentAndTargetValue(1.0f);
-
-    for (std::size_t t = 0; t < modTargets.size(); ++t)
-        modTargets[t].limit = modulationLimits[t];
 }
 
 void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
@@ -90,8 +70,6 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
         for (auto& b : workBuffers)
             b.setSize(1, newCapacity);
         capacity = newCapacity;
-        for (std::size_t t = 0; t < modTargets.size(); ++t)
-            modTargets[t].source = sourceSignal(modSettings[t].source);
     }
 
     for (auto* smoother : {&cutoffSmoother, &driveSmoother, &amplitudeSmoother, &dryWetSmoother})
@@ -127,32 +105,15 @@ void SignalChain::setParameters(const BlockParameters& p) noexcept
         const auto& settings = p.lfo[n];
         lfos[n].setRate(settings.rate, settings.sync > 0.5f, roundToIndex(settings.syncedRate),
                         tempoInfo.barMilliseconds, sampleInterval);
-        lfoWaves[n] = roundToIndex(settings.wave);
+        lfos[n].setWaveform(roundToIndex(settings.wave));
     }
     lfoMixAmount = p.lfosMix * 0.01f;
 
     for (std::size_t t = 0; t < modSettings.size(); ++t)
     {
-        modSettings[t].source = roundToIndex(p.modulation[t].source);
+        const int source = roundToIndex(p.modulation[t].source);
+        modSettings[t].source = source >= 1 && source <= 3 ? source : 0;
         modSettings[t].depth = p.modulation[t].depth;
-        modTargets[t].source = sourceSignal(modSettings[t].source);
-    }
-}
-
-const float* SignalChain::sourceSignal(int modSource) const noexcept
-{
-    if (capacity <= 0)
-        return nullptr;
-    switch (modSource)
-    {
-    case static_cast<int>(ModSource::lfo1):
-        return signal(Signal::lfo1);
-    case static_cast<int>(ModSource::lfo2):
-        return signal(Signal::lfo2);
-    case static_cast<int>(ModSource::lfoMix):
-        return signal(Signal::lfoMix);
-    default:
-        return nullptr;
     }
 }
 
@@ -160,7 +121,7 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
 {
     if (capacity <= 0)
     {
-        // Never prepared: there is nowhere to compute control signals, so stay silent.
+        // Never prepared: there is nowhere to keep the control signals, so stay silent.
         for (int c = 0; c < numChannels; ++c)
             std::fill(channels[c], channels[c] + numSamples, 0.0f);
         return;
@@ -172,112 +133,137 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         float* piece[maxChannels] = {};
         for (int c = 0; c < numProcessed; ++c)
             piece[c] = channels[c] + offset;
-        processPiece(piece, numProcessed, std::min(capacity, numSamples - offset));
+        const int n = std::min(capacity, numSamples - offset);
+        if (numProcessed == 2)
+            processChannels<2>(piece, n);
+        else if (numProcessed == 1)
+            processChannels<1>(piece, n);
+        else
+            processChannels<0>(piece, n);
     }
 }
 
-void SignalChain::computeControlSignals(int n) noexcept
+SignalChain::ControlFrame SignalChain::advanceControls(int i) noexcept
 {
-    fillSmoothed(cutoffSmoother, buffer(Signal::cutoff), n);
-    fillSmoothed(driveSmoother, buffer(Signal::drive), n);
-    fillSmoothed(amplitudeSmoother, buffer(Signal::amplitudeGain), n);
-    float* dryWet = buffer(Signal::dryWet);
-    fillSmoothed(dryWetSmoother, dryWet, n);
-    for (int i = 0; i < n; ++i)
-        dryWet[i] = dryWet[i] < 0.0f ? 0.0f : (dryWet[i] > 1.0f ? 1.0f : dryWet[i]);
+    const float cutoff = cutoffSmoother.getNextValue();
+    const float drive = driveSmoother.getNextValue();
+    const float amplitude = amplitudeSmoother.getNextValue();
+    float dryWet = dryWetSmoother.getNextValue();
+    dryWet = dryWet < 0.0f ? 0.0f : (dryWet > 1.0f ? 1.0f : dryWet);
 
-    float* lfo1 = buffer(Signal::lfo1);
-    float* lfo2 = buffer(Signal::lfo2);
-    float* lfoMix = buffer(Signal::lfoMix);
-    const float m = lfoMixAmount;
-    const float oneMinusM = 1.0f - m;
-    for (int i = 0; i < n; ++i)
+    const float lfo1 = lfos[0].next();
+    const float lfo2 = lfos[1].next();
+    const float lfoMix = lfo1 * (1.0f - lfoMixAmount) + lfo2 * lfoMixAmount;
+    const float sources[4] = {0.0f, lfo1, lfo2, lfoMix};
+
+    // Modulation only moves a target from its base towards the top of its range.
+    const auto modulated = [&](ModTarget t, float base) noexcept
     {
-        lfo1[i] = lfos[0].next(lfoWaves[0]);
-        lfo2[i] = lfos[1].next(lfoWaves[1]);
-        lfoMix[i] = lfo1[i] * oneMinusM + lfo2[i] * m;
-    }
+        const auto& m = modSettings[static_cast<std::size_t>(t)];
+        if (m.source == 0)
+            return base;
+        const float limit = modulationLimits[static_cast<std::size_t>(t)];
+        return base + (sources[m.source] * m.depth) * (limit - base);
+    };
 
-    const auto& cutoffTarget = modTargets[static_cast<std::size_t>(ModTarget::cutoff)];
-    modulate(buffer(Signal::modCutoff), signal(Signal::cutoff), cutoffTarget.source,
-             modSettings[static_cast<std::size_t>(ModTarget::cutoff)].depth, cutoffTarget.limit, n);
-
+    ControlFrame f;
+    f.drive = drive;
+    f.amplitude = amplitude;
+    f.cutoff = modulated(ModTarget::cutoff, cutoff);
     // The resonance depth is scaled by the sample-rate factor as well as the base.
-    const auto& resonanceTarget = modTargets[static_cast<std::size_t>(ModTarget::resonance)];
-    const float resonanceDepth = modSettings[static_cast<std::size_t>(ModTarget::resonance)].depth;
-    float* resonance = buffer(Signal::modResonance);
-    if (resonanceTarget.source == nullptr)
-        std::fill(resonance, resonance + n, resonanceBase);
-    else
-        for (int i = 0; i < n; ++i)
-            resonance[i] = resonanceBase + (resonanceDepth * resonanceScale * resonanceTarget.source[i])
-                                               * (resonanceTarget.limit - resonanceBase);
+    const auto& resonance = modSettings[static_cast<std::size_t>(ModTarget::resonance)];
+    f.resonance = resonance.source == 0 ? resonanceBase
+                                        : resonanceBase
+                                              + (resonance.depth * resonanceScale * sources[resonance.source])
+                                                    * (modulationLimits[1] - resonanceBase);
+    f.rate = modulated(ModTarget::rate, rateBase);
+    f.bits = modulated(ModTarget::bits, bitsBase);
+    f.dryWet = modulated(ModTarget::dryWet, dryWet);
 
-    const auto& rateTarget = modTargets[static_cast<std::size_t>(ModTarget::rate)];
-    modulate(buffer(Signal::modRate), rateBase, rateTarget.source,
-             modSettings[static_cast<std::size_t>(ModTarget::rate)].depth, rateTarget.limit, n);
-
-    const auto& bitsTarget = modTargets[static_cast<std::size_t>(ModTarget::bits)];
-    modulate(buffer(Signal::modBits), bitsBase, bitsTarget.source,
-             modSettings[static_cast<std::size_t>(ModTarget::bits)].depth, bitsTarget.limit, n);
-
-    const auto& dryWetTarget = modTargets[static_cast<std::size_t>(ModTarget::dryWet)];
-    modulate(buffer(Signal::modDryWet), signal(Signal::dryWet), dryWetTarget.source,
-             modSettings[static_cast<std::size_t>(ModTarget::dryWet)].depth, dryWetTarget.limit, n);
+    buffer(Signal::amplitudeGain)[i] = amplitude;
+    buffer(Signal::dryWet)[i] = dryWet;
+    buffer(Signal::cutoff)[i] = cutoff;
+    buffer(Signal::drive)[i] = drive;
+    buffer(Signal::lfo1)[i] = lfo1;
+    buffer(Signal::lfo2)[i] = lfo2;
+    buffer(Signal::lfoMix)[i] = lfoMix;
+    buffer(Signal::modCutoff)[i] = f.cutoff;
+    buffer(Signal::modResonance)[i] = f.resonance;
+    buffer(Signal::modRate)[i] = f.rate;
+    buffer(Signal::modBits)[i] = f.bits;
+    buffer(Signal::modDryWet)[i] = f.dryWet;
+    return f;
 }
 
-void SignalChain::processPiece(float* const* channels, int numChannels, int n) noexcept
+const FilterCoefficients& SignalChain::coefficientsFor(float cutoff, float resonance) noexcept
 {
-    computeControlSignals(n);
+    const float c = std::min(cutoff, cutoffCeiling);
+    if (c != lastCutoff || resonance != lastResonance)
+    {
+        coefficients = computeFilterCoefficients(c, resonance, sampleInterval);
+        lastCutoff = c;
+        lastResonance = resonance;
+    }
+    return coefficients;
+}
 
-    const float* drive = signal(Signal::drive);
-    const float* amplitude = signal(Signal::amplitudeGain);
-    const float* cutoff = signal(Signal::modCutoff);
-    const float* resonance = signal(Signal::modResonance);
-    const float* holdFactor = signal(Signal::modRate);
-    const float* levels = signal(Signal::modBits);
-    const float* mix = signal(Signal::modDryWet);
+MixGains SignalChain::mixGainsFor(float dryWet) noexcept
+{
+    if (dryWet != lastMix)
+    {
+        gains = equalPowerGains(dryWet);
+        lastMix = dryWet;
+    }
+    return gains;
+}
+
+template <int numChannels>
+void SignalChain::processChannels(float* const* channels, int n) noexcept
+{
+    if (n <= 0)
+        return;
 
     const bool preFilter = distortionRouting == static_cast<int>(DistortionRouting::preFilter);
     const bool postFilter = distortionRouting == static_cast<int>(DistortionRouting::postFilter);
+    const auto filterInput = [preFilter](float x, float drive) noexcept { return preFilter ? shape(x, drive) : x; };
+
+    // The filter's state runs through a tanh from one sample to the next, so this loop is bound
+    // by that chain's latency. Everything that does not depend on the filter state (the other
+    // channel's chain, the next sample's controls, shaper and coefficients, this sample's lo-fi,
+    // DC blocker and mix) is placed around it, so the processor computes it while the chain waits.
+    ControlFrame now = advanceControls(0);
+    float x[numChannels > 0 ? numChannels : 1];
+    for (int ch = 0; ch < numChannels; ++ch)
+        x[ch] = filterInput(channels[ch][0], now.drive);
+    FilterCoefficients c = coefficientsFor(now.cutoff, now.resonance);
 
     for (int i = 0; i < n; ++i)
     {
-        // Everything that depends only on the control signals is shared by the channels and
-        // recomputed only when its inputs change.
-        const float c = std::min(cutoff[i], cutoffCeiling);
-        if (c != lastCutoff || resonance[i] != lastResonance)
-        {
-            coefficients = computeFilterCoefficients(c, resonance[i], sampleInterval);
-            lastCutoff = c;
-            lastResonance = resonance[i];
-        }
-        if (mix[i] != lastMix)
-        {
-            const MixGains gains = equalPowerGains(mix[i]);
-            dryGain = gains.dry;
-            wetGain = gains.wet;
-            lastMix = mix[i];
-        }
-        const int r = static_cast<int>(holdFactor[i]);
-        const int b = static_cast<int>(levels[i]);
-        const float d = drive[i];
-        const float gain = amplitude[i];
+        float y[numChannels > 0 ? numChannels : 1];
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = filterOutput(runFilter(filterStates[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
 
+        ControlFrame next = now;
+        if (i + 1 < n)
+        {
+            next = advanceControls(i + 1);
+            for (int ch = 0; ch < numChannels; ++ch)
+                x[ch] = filterInput(channels[ch][i + 1], next.drive);
+            c = coefficientsFor(next.cutoff, next.resonance);
+        }
+
+        const MixGains g = mixGainsFor(now.dryWet);
+        const int r = static_cast<int>(now.rate);
+        const int b = static_cast<int>(now.bits);
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const auto k = static_cast<std::size_t>(ch);
-            const float dry = channels[ch][i];
-            float x = dry;
-            if (preFilter)
-                x = shape(x, d);
-            float y = processFilter(filterStates[k], coefficients, x, filterType);
-            if (postFilter)
-                y = shape(y, d);
-            y = processLofi(holdStates[k], y, r, b, lofiRouting);
-            const float o = dcBlockers[k].process(gain * y);
-            channels[ch][i] = wetGain * o + dryGain * dry;
+            const float shaped = postFilter ? shape(y[ch], now.drive) : y[ch];
+            const float lofi = processLofi(holdStates[k], shaped, r, b, lofiRouting);
+            const float o = dcBlockers[k].process(now.amplitude * lofi);
+            channels[ch][i] = g.wet * o + g.dry * channels[ch][i];
         }
+        now = next;
     }
 }
 

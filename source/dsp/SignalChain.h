@@ -2,6 +2,7 @@
 
 #include "dsp/BlockParameters.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/DryWetMix.h"
 #include "dsp/Filter.h"
 #include "dsp/LoFi.h"
 #include "dsp/Lfo.h"
@@ -16,14 +17,15 @@ namespace lowmancer
 {
 
 // Lowmancer's sound: drive, filter, drive, lo-fi, amplitude, DC blocker and dry/wet mix per
-// channel, with four smoothed parameters and two LFOs modulating five targets. Control signals
-// are computed once per block for all channels. Knows nothing of hosts or editors: the processor
-// feeds it, and tests and tools can run it alone.
+// channel, with four smoothed parameters and two LFOs modulating five targets. The control
+// signals are computed once per sample index and shared by both channels. Knows nothing of hosts
+// or editors: the processor feeds it, and tests and tools can run it alone.
 class SignalChain
 {
 public:
     static constexpr int maxChannels = 2;
     static constexpr int extraCapacity = 64;
+    static constexpr double rampSeconds = 0.06;
 
     SignalChain();
 
@@ -49,7 +51,7 @@ public:
     const FilterState& getFilterState(int channel) const { return filterStates[static_cast<std::size_t>(channel)]; }
     const SampleHoldState& getHoldState(int channel) const { return holdStates[static_cast<std::size_t>(channel)]; }
 
-    // The per-sample control signals of the last piece processed (for inspection).
+    // The per-sample control signals of the last piece processed, one work buffer each.
     enum class Signal
     {
         amplitudeGain,
@@ -68,24 +70,24 @@ public:
     };
     const float* signal(Signal s) const noexcept { return workBuffers[static_cast<std::size_t>(s)].getReadPointer(0); }
 
-    static constexpr double rampSeconds = 0.06;
-
 private:
-    struct ModTargetSlot
-    {
-        float limit = 0.0f;
-        const float* source = nullptr;
-    };
-
     struct ModSetting
     {
-        int source = 0;
+        int source = 0; // ModSource number
         float depth = 0.0f;
     };
 
-    void processPiece(float* const* channels, int numChannels, int numSamples) noexcept;
-    void computeControlSignals(int numSamples) noexcept;
-    const float* sourceSignal(int modSource) const noexcept;
+    // What the units use at one sample index.
+    struct ControlFrame
+    {
+        float drive, amplitude, cutoff, resonance, rate, bits, dryWet;
+    };
+
+    ControlFrame advanceControls(int i) noexcept;
+    template <int numChannels>
+    void processChannels(float* const* channels, int numSamples) noexcept;
+    const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
+    MixGains mixGainsFor(float dryWet) noexcept;
     float* buffer(Signal s) noexcept { return workBuffers[static_cast<std::size_t>(s)].getWritePointer(0); }
 
     double sampleRate = 44100.0;
@@ -101,7 +103,6 @@ private:
 
     juce::LinearSmoothedValue<float> cutoffSmoother, driveSmoother, amplitudeSmoother, dryWetSmoother;
 
-    std::array<ModTargetSlot, numModTargets> modTargets;
     std::array<ModSetting, numModTargets> modSettings;
     float resonanceScale = 1.0f;
 
@@ -112,15 +113,14 @@ private:
     float rateBase = 0.0f;
     float bitsBase = 16.0f;
     int lofiRouting = 0;
-    std::array<int, 2> lfoWaves{};
     float lfoMixAmount = 0.5f;
     float cutoffCeiling = 18000.0f;
 
-    // Shared per-sample values, recomputed only when their inputs change.
+    // Values shared by the channels, recomputed only when their inputs change.
     float lastCutoff = -1.0f, lastResonance = -1.0f;
     FilterCoefficients coefficients;
     float lastMix = -1.0f;
-    float dryGain = 0.0f, wetGain = 1.0f;
+    MixGains gains{0.0f, 1.0f};
 };
 
 } // namespace lowmancer

@@ -76,11 +76,12 @@ TEST(Lfo, FreeRateSquareAtOneHertz)
 {
     Lfo lfo;
     lfo.setRate(1.0f, false, 0, 2000.0f, 1.0 / 44100.0);
+    lfo.setWaveform(square);
     EXPECT_NEAR(lfo.getIncrement(), 2.2676e-5f, 1e-9f);
     int firstLow = -1, nextHigh = -1;
     for (int i = 0; i < 44100 + 100; ++i)
     {
-        const float v = lfo.next(square);
+        const float v = lfo.next();
         ASSERT_TRUE(v == 0.0f || v == 1.0f);
         if (v == 0.0f && firstLow < 0)
             firstLow = i;
@@ -128,10 +129,11 @@ TEST(Lfo, SineStartsAtTheMiddleAfterAPhaseReset)
 {
     Lfo lfo;
     lfo.setRate(5.0f, false, 0, 2000.0f, 1.0 / 48000.0);
+    lfo.setWaveform(sine);
     for (int i = 0; i < 1000; ++i)
-        lfo.next(sine);
+        lfo.next();
     lfo.resetPhase();
-    EXPECT_EQ(lfo.next(sine), 0.5f);
+    EXPECT_EQ(lfo.next(), 0.5f);
 }
 
 TEST(Lfo, RandomLevelsStepOncePerCycle)
@@ -140,10 +142,11 @@ TEST(Lfo, RandomLevelsStepOncePerCycle)
     {
         Lfo lfo;
         lfo.setRate(128.0f, false, 0, 2000.0f, 1.0 / 1024.0); // exactly eight samples a cycle
+        lfo.setWaveform(wave);
         const auto& table = lfo.wavetable(static_cast<LfoWaveform>(wave));
         std::vector<float> out;
         for (int i = 0; i < 45; ++i)
-            out.push_back(lfo.next(wave));
+            out.push_back(lfo.next());
         // The sample whose advance wraps the phase is still the old level; the new level appears
         // from the sample after the next one.
         for (int i = 0; i < 45; ++i)
@@ -161,7 +164,7 @@ TEST(Lfo, AbsurdRatesKeepThePhaseWithinACycle)
     lfo.setRate(1.0e9f, false, 0, 2000.0f, 1.0 / 44100.0);
     for (int i = 0; i < 100; ++i)
     {
-        const float v = lfo.next(sine);
+        const float v = lfo.next();
         ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
         ASSERT_TRUE(lfo.getPhase() >= 0.0f && lfo.getPhase() < 1.0f);
     }

@@ -69,6 +69,9 @@ public:
                                                       roundToIndex(p.lfo[static_cast<std::size_t>(k)].syncedRate),
                                                       barMs, interval);
 
+        for (int k = 0; k < 2; ++k)
+            lfos[static_cast<std::size_t>(k)].setWaveform(roundToIndex(p.lfo[static_cast<std::size_t>(k)].wave));
+
         // Control values per sample index.
         std::vector<float> cut(n), drv(n), amp(n), wet(n), l1(n), l2(n), lm(n);
         const float m = p.lfosMix * 0.01f;
@@ -79,8 +82,8 @@ public:
             drv[k] = drive.getNextValue();
             amp[k] = amplitude.getNextValue();
             wet[k] = juce::jlimit(0.0f, 1.0f, dryWet.getNextValue());
-            l1[k] = lfos[0].next(roundToIndex(p.lfo[0].wave));
-            l2[k] = lfos[1].next(roundToIndex(p.lfo[1].wave));
+            l1[k] = lfos[0].next();
+            l2[k] = lfos[1].next();
             lm[k] = l1[k] * (1.0f - m) + l2[k] * m;
         }
 

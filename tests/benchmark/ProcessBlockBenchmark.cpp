@@ -1,0 +1,177 @@
+// Speed of processBlock against the floor that any bit-exact implementation pays: the double
+// sine of the shaper and the double tanh of the filter per channel, plus the tangent of the
+// filter coefficients once per frame when the cutoff moves.
+
+#include "core/LowmancerAudioProcessor.h"
+#include "state/PluginState.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> testInput()
+{
+    juce::Random random(42);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample(c, i, random.nextFloat() * 1.6f - 0.8f);
+    return buffer;
+}
+
+std::unique_ptr<LowmancerAudioProcessor> makeProcessor(std::initializer_list<std::pair<const char*, float>> settings)
+{
+    auto processor = std::make_unique<LowmancerAudioProcessor>();
+    lowmancer::replaceParameterState(processor->getParameterState(), lowmancer::createDefaultStateTree());
+    for (const auto& [id, value] : settings)
+    {
+        auto* p = processor->getParameterState().getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+    processor->prepareToPlay(sampleRate, blockSize);
+    return processor;
+}
+
+void runProcessor(benchmark::State& state, LowmancerAudioProcessor& processor)
+{
+    const auto input = testInput();
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    // Past the first ramps, as in a running session.
+    for (int i = 0; i < 20; ++i)
+    {
+        buffer.makeCopyOf(input, true);
+        processor.processBlock(buffer, midi);
+    }
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf(input, true);
+        processor.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_ProcessBlock_Default(benchmark::State& state)
+{
+    auto processor = makeProcessor({});
+    runProcessor(state, *processor);
+}
+
+void BM_ProcessBlock_Modulated(benchmark::State& state)
+{
+    auto processor = makeProcessor({{"LFO_1_Wave", 0.0f},
+                                    {"LFO_1_Rate", 5.0f},
+                                    {"Cutoff_Mod_Source", 1.0f},
+                                    {"Cutoff_Mod_Depth", 0.5f},
+                                    {"Resonance_Mod_Source", 1.0f},
+                                    {"Resonance_Mod_Depth", 0.5f},
+                                    {"LFO_2_Wave", 4.0f},
+                                    {"LFO_2_Rate", 3.0f},
+                                    {"Bits_Mod_Source", 2.0f},
+                                    {"Bits_Mod_Depth", 0.5f},
+                                    {"Drive", 50.0f},
+                                    {"Rate", 4.0f},
+                                    {"Bits", 8.0f},
+                                    {"LoFi_Routing", 1.0f},
+                                    {"Dry_Wet_Mix", 70.0f}});
+    runProcessor(state, *processor);
+}
+
+// The unavoidable transcendental calls per stereo frame on varying inputs.
+template <bool withTangent>
+void floorLoop(benchmark::State& state)
+{
+    const auto input = testInput();
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    double cutoff = 1000.0;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf(input, true);
+        float* left = buffer.getWritePointer(0);
+        float* right = buffer.getWritePointer(1);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            if constexpr (withTangent)
+            {
+                cutoff = cutoff > 17000.0 ? 1000.0 : cutoff + 3.0;
+                benchmark::DoNotOptimize(static_cast<float>(std::tan(cutoff * 6.283185307179586 / sampleRate / 2.0)));
+            }
+            const float l = static_cast<float>(std::sin(static_cast<double>(left[i])));
+            const float r = static_cast<float>(std::sin(static_cast<double>(right[i])));
+            left[i] = static_cast<float>(std::tanh(static_cast<double>(1.04f * l)));
+            right[i] = static_cast<float>(std::tanh(static_cast<double>(1.04f * r)));
+        }
+        benchmark::DoNotOptimize(left);
+        benchmark::DoNotOptimize(right);
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_Floor_Static(benchmark::State& state)
+{
+    floorLoop<false>(state);
+}
+
+void BM_Floor_Modulated(benchmark::State& state)
+{
+    floorLoop<true>(state);
+}
+
+BENCHMARK(BM_ProcessBlock_Default);
+BENCHMARK(BM_ProcessBlock_Modulated);
+BENCHMARK(BM_Floor_Static);
+BENCHMARK(BM_Floor_Modulated);
+
+// Prints, after the usual table, each processBlock benchmark as a multiple of its floor.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                timePerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        ratio("BM_ProcessBlock_Default", "BM_Floor_Static");
+        ratio("BM_ProcessBlock_Modulated", "BM_Floor_Modulated");
+    }
+
+private:
+    void ratio(const std::string& measured, const std::string& floor)
+    {
+        const auto m = timePerIteration.find(measured);
+        const auto f = timePerIteration.find(floor);
+        if (m == timePerIteration.end() || f == timePerIteration.end() || f->second <= 0.0)
+            return;
+        const double r = m->second / f->second;
+        GetOutputStream() << measured << " / " << floor << " = " << std::fixed << std::setprecision(3) << r
+                          << (r <= 1.4 ? "  (within 1.4)" : "  (ABOVE 1.4)") << "\n";
+    }
+
+    std::map<std::string, double> timePerIteration;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
