@@ -231,6 +231,12 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     // by that chain's latency. Everything that does not depend on the filter state (the other
     // channel's chain, the next sample's controls, shaper and coefficients, this sample's lo-fi,
     // DC blocker and mix) is placed around it, so the processor computes it while the chain waits.
+    // Per-channel state lives in locals for the loop: as members it could alias the channel data,
+    // which would force every update through memory and lengthen the chain.
+    auto filters = filterStates;
+    auto holds = holdStates;
+    auto dc = dcBlockers;
+
     ControlFrame now = advanceControls(0);
     float x[numChannels > 0 ? numChannels : 1];
     for (int ch = 0; ch < numChannels; ++ch)
@@ -241,7 +247,7 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     {
         float y[numChannels > 0 ? numChannels : 1];
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = filterOutput(runFilter(filterStates[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+            y[ch] = filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
 
         ControlFrame next = now;
         if (i + 1 < n)
@@ -259,12 +265,16 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
         {
             const auto k = static_cast<std::size_t>(ch);
             const float shaped = postFilter ? shape(y[ch], now.drive) : y[ch];
-            const float lofi = processLofi(holdStates[k], shaped, r, b, lofiRouting);
-            const float o = dcBlockers[k].process(now.amplitude * lofi);
+            const float lofi = processLofi(holds[k], shaped, r, b, lofiRouting);
+            const float o = dc[k].process(now.amplitude * lofi);
             channels[ch][i] = g.wet * o + g.dry * channels[ch][i];
         }
         now = next;
     }
+
+    filterStates = filters;
+    holdStates = holds;
+    dcBlockers = dc;
 }
 
 } // namespace lowmancer

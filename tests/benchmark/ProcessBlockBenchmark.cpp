@@ -131,7 +131,8 @@ BENCHMARK(BM_ProcessBlock_Modulated);
 BENCHMARK(BM_Floor_Static);
 BENCHMARK(BM_Floor_Modulated);
 
-// Prints, after the usual table, each processBlock benchmark as a multiple of its floor.
+// Prints, after the usual table, each processBlock benchmark as a multiple of its floor, from the
+// fastest repetition of each (the least disturbed by whatever else the machine is doing).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -140,7 +141,13 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                timePerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            {
+                const auto name = run.run_name.function_name;
+                const double t = run.GetAdjustedRealTime();
+                const auto found = timePerIteration.find(name);
+                if (found == timePerIteration.end() || t < found->second)
+                    timePerIteration[name] = t;
+            }
     }
 
     void Finalize() override
@@ -159,6 +166,7 @@ private:
             return;
         const double r = m->second / f->second;
         GetOutputStream() << measured << " / " << floor << " = " << std::fixed << std::setprecision(3) << r
+                          << "  (" << std::setprecision(0) << m->second << " ns / " << f->second << " ns)"
                           << (r <= 1.4 ? "  (within 1.4)" : "  (ABOVE 1.4)") << "\n";
     }
 
