@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using host::Format;
 
 namespace
@@ -15,6 +18,28 @@ class EveryFormat : public testing::TestWithParam<Format>
 std::string formatName(const testing::TestParamInfo<Format>& info)
 {
     return host::nameOf(info.param);
+}
+
+int run(const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return -1;
+    const auto output = process.readAllProcessOutput();
+    if (process.getExitCode() != 0)
+        ADD_FAILURE() << command.joinIntoString(" ") << "\n" << output;
+    return static_cast<int>(process.getExitCode());
+}
+
+juce::AudioBuffer<float> readWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
 }
 
 juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
@@ -123,6 +148,67 @@ TEST_P(EveryFormat, StateRoundTripRestoresEveryParameter)
     }
     for (const auto& c : changes)
         EXPECT_NEAR(host::findParameter(*second, c.name)->getValue(), c.normalised, 0.01f) << c.name;
+}
+
+TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
+{
+    const juce::TemporaryFile input(".wav"), output(".wav");
+    const juce::File renderer(LOWMANCER_RENDER_PATH);
+    ASSERT_EQ(run({renderer.getFullPathName(), "--write-demo-signal", input.getFile().getFullPathName(),
+                   "--sample-rate", "48000"}),
+              0);
+
+    const struct
+    {
+        const char* id;
+        float value;
+    } settings[] = {{"Cutoff", 1500.0f},          {"Resonance", 55.0f},         {"Filter_Type", 2.0f},
+                    {"Drive", 35.0f},             {"Distortion_Routing", 1.0f}, {"Rate", 3.0f},
+                    {"Bits", 9.0f},               {"LoFi_Routing", 1.0f},       {"Amplitude", -3.0f},
+                    {"Dry_Wet_Mix", 80.0f},       {"LFO_1_Wave", 4.0f},         {"LFO_1_Rate", 2.5f},
+                    {"LFO_2_Sync", 1.0f},         {"LFO_2_Synced_Rate", 7.0f},  {"LFO_2_Wave", 2.0f},
+                    {"LFOs_Mix", 30.0f},          {"Cutoff_Mod_Source", 1.0f},  {"Cutoff_Mod_Depth", 0.4f},
+                    {"Bits_Mod_Source", 3.0f},    {"Bits_Mod_Depth", 0.5f},     {"Dry_Wet_Mix_Mod_Source", 2.0f},
+                    {"Dry_Wet_Mix_Mod_Depth", 0.2f}};
+
+    juce::StringArray command{renderer.getFullPathName()};
+    for (const auto& s : settings)
+        command.addArray({"--set", juce::String(s.id) + "=" + juce::String(s.value)});
+    command.addArray({input.getFile().getFullPathName(), output.getFile().getFullPathName()});
+    ASSERT_EQ(run(command), 0);
+
+    const auto source = readWav(input.getFile());
+    const auto expected = readWav(output.getFile());
+    ASSERT_EQ(source.getNumSamples(), expected.getNumSamples());
+    ASSERT_GT(source.getNumSamples(), 48000);
+    EXPECT_GT(expected.getRMSLevel(0, 0, expected.getNumSamples()), 0.01f);
+    EXPECT_NE(std::memcmp(source.getReadPointer(0), expected.getReadPointer(0), sizeof(float) * 1000), 0)
+        << "the settings change the sound";
+
+    auto plugin = host::load(GetParam(), 48000.0, 512);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 512);
+    for (const auto& s : settings)
+        host::setReal(*plugin, GetParam(), s.id, s.value);
+    if (GetParam() == Format::lv2)
+    {
+        // LV2 hands new values over inside run(): let one silent block carry them, then start
+        // from a clean state as the renderer does.
+        juce::AudioBuffer<float> silence(2, 512);
+        silence.clear();
+        host::process(*plugin, silence, 512);
+        plugin->releaseResources();
+        plugin->prepareToPlay(48000.0, 512);
+    }
+
+    const auto actual = host::process(*plugin, source, 512);
+    int mismatches = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            if (actual.getSample(c, i) != expected.getSample(c, i) && ++mismatches <= 3)
+                ADD_FAILURE() << "channel " << c << ", sample " << i << ": " << actual.getSample(c, i) << " vs "
+                              << expected.getSample(c, i);
+    EXPECT_EQ(mismatches, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EveryFormat, testing::ValuesIn(host::allFormats), formatName);

@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "core/ParameterSet.h"
+
 #include <gtest/gtest.h>
 
 namespace host
@@ -104,6 +106,20 @@ void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, 
 {
     if (auto* p = findParameter(plugin, name))
         p->setValueNotifyingHost(normalised);
+}
+
+void setReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier, float value)
+{
+    for (const auto& info : lowmancer::parameterTable())
+    {
+        if (juce::String(info.id) != identifier)
+            continue;
+        const float normalised = format == Format::lv2 ? (value - info.start) / (info.end - info.start)
+                                                       : info.range().convertTo0to1(value);
+        setNormalised(plugin, info.name, normalised);
+        return;
+    }
+    ADD_FAILURE() << "no parameter " << identifier;
 }
 
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,

@@ -26,8 +26,11 @@ juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, 
 // The plug-in's own parameters in host order (without the wrapper's bypass parameter).
 juce::Array<juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& plugin);
 
-// Sets a parameter to a real value through its own range (the value texts are not needed).
 void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, float normalised);
+
+// Sets the parameter with this identifier to a real value, as a host that shows real units would:
+// VST2 and VST3 carry Lowmancer's own (skewed) ranges, LV2 describes each range by its ends only.
+void setReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier, float value);
 
 // Processes `input` (in place copy) in blocks of `blockSize` and returns the result.
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,

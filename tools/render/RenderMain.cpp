@@ -1,0 +1,300 @@
+// lowmancer-render: runs Lowmancer's processor (the class the plug-ins use) over an audio file.
+
+#include "DemoSignal.h"
+
+#include "core/LowmancerAudioProcessor.h"
+#include "core/ParameterSet.h"
+#include "state/PluginState.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <vector>
+
+namespace
+{
+const char* const usage = R"(usage: lowmancer-render [options] IN OUT.wav
+       lowmancer-render --write-demo-signal OUT.wav [--sample-rate N]
+       lowmancer-render --list-parameters
+
+Processes IN (WAV or AIFF, mono or stereo) through Lowmancer at the file's own sample rate and
+writes OUT as a 32-bit float WAV. Parameters start at their defaults.
+
+options:
+  --preset FILE.lmp     load a preset file first
+  --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500 (repeatable,
+                        applied after the preset; identifiers as --list-parameters prints them)
+  --bpm N               host tempo for tempo-synced LFOs (default: none, which means 120)
+  --block N             block size in samples (default 512)
+)";
+
+struct Failure
+{
+    juce::String message;
+    int exitCode;
+};
+
+struct Settings
+{
+    juce::File input, output;
+    std::optional<juce::File> preset;
+    std::vector<std::pair<int, float>> values; // parameter index, real value
+    std::optional<double> bpm;
+    int blockSize = 512;
+};
+
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(utf8.c_str(), &end);
+    if (end == nullptr || *end != '\0' || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::pair<int, float> parseSetting(const juce::String& assignment)
+{
+    const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
+    const auto valueText = assignment.fromFirstOccurrenceOf("=", false, false);
+    if (!assignment.contains("="))
+        throw Failure{"--set expects ID=VALUE, got \"" + assignment + "\"", 2};
+
+    const auto& table = lowmancer::parameterTable();
+    for (std::size_t i = 0; i < table.size(); ++i)
+    {
+        if (id != table[i].id)
+            continue;
+        const auto value = parseNumber(valueText);
+        if (!value.has_value())
+            throw Failure{"value for " + id + " is not a number: \"" + valueText + "\"", 2};
+        if (*value < table[i].start || *value > table[i].end)
+            throw Failure{"value for " + id + " out of range: " + valueText + " (allowed " +
+                              juce::String(table[i].start) + " to " + juce::String(table[i].end) + ")",
+                          2};
+        return {static_cast<int>(i), static_cast<float>(*value)};
+    }
+    throw Failure{"unknown parameter identifier \"" + id + "\" (see --list-parameters)", 2};
+}
+
+Settings parseArguments(const juce::StringArray& args)
+{
+    Settings s;
+    juce::StringArray files;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto next = [&]() -> juce::String
+        {
+            if (i + 1 >= args.size())
+                throw Failure{a + " needs a value", 2};
+            return args[++i];
+        };
+        if (a == "--preset")
+            s.preset = juce::File::getCurrentWorkingDirectory().getChildFile(next());
+        else if (a == "--set")
+            s.values.push_back(parseSetting(next()));
+        else if (a == "--bpm")
+        {
+            const auto bpm = parseNumber(next());
+            if (!bpm.has_value() || *bpm <= 0.0 || *bpm > 1000.0)
+                throw Failure{"--bpm expects a tempo between 0 and 1000", 2};
+            s.bpm = bpm;
+        }
+        else if (a == "--block")
+        {
+            const auto block = parseNumber(next());
+            if (!block.has_value() || *block < 1.0 || *block > 65536.0 || *block != std::floor(*block))
+                throw Failure{"--block expects a whole number from 1 to 65536", 2};
+            s.blockSize = static_cast<int>(*block);
+        }
+        else if (a.startsWith("--"))
+            throw Failure{"unknown option " + a, 2};
+        else
+            files.add(a);
+    }
+    if (files.size() != 2)
+        throw Failure{"expected an input and an output file", 2};
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    s.input = cwd.getChildFile(files[0]);
+    s.output = cwd.getChildFile(files[1]);
+    return s;
+}
+
+// Writes through a temporary file beside the target, so a failure never leaves a partial file
+// where the output should be.
+void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    const juce::TemporaryFile temporary(file);
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr)
+            throw Failure{"cannot write " + file.getFullPathName(), 1};
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(audio.getNumChannels()), 32, {}, 0));
+        if (writer == nullptr)
+            throw Failure{"cannot write a WAV file at " + juce::String(sampleRate) + " Hz", 1};
+        stream.release(); // the writer owns it now
+        if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
+            throw Failure{"cannot write " + file.getFullPathName() + " (disk full?)", 1};
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+        throw Failure{"cannot replace " + file.getFullPathName(), 1};
+}
+
+class FixedTempo : public juce::AudioPlayHead
+{
+public:
+    explicit FixedTempo(double bpmToReport)
+        : bpm(bpmToReport)
+    {
+    }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        return info;
+    }
+
+private:
+    double bpm;
+};
+
+void applySettings(LowmancerAudioProcessor& processor, const Settings& s)
+{
+    auto& state = processor.getParameterState();
+    // Whatever the user's start-up preset is, a render starts from the defaults.
+    lowmancer::replaceParameterState(state, lowmancer::createDefaultStateTree());
+
+    if (s.preset.has_value())
+        throw Failure{"--preset: presets are not available in this build yet", 1};
+
+    const auto& table = lowmancer::parameterTable();
+    for (const auto& [index, value] : s.values)
+    {
+        auto* p = state.getParameter(table[static_cast<std::size_t>(index)].id);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+}
+
+int render(const Settings& s)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    if (!s.input.existsAsFile())
+        throw Failure{"cannot read " + s.input.getFullPathName() + ": no such file", 1};
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(s.input));
+    if (reader == nullptr)
+        throw Failure{"cannot read " + s.input.getFullPathName() + ": not a WAV or AIFF file", 1};
+    const int channels = static_cast<int>(reader->numChannels);
+    if (channels != 1 && channels != 2)
+        throw Failure{"unsupported channel count " + juce::String(channels) + ": mono or stereo only", 1};
+    if (reader->lengthInSamples > std::numeric_limits<int>::max())
+        throw Failure{"the input is too long", 1};
+
+    const int length = static_cast<int>(reader->lengthInSamples);
+    const double sampleRate = reader->sampleRate;
+    juce::AudioBuffer<float> audio(channels, length);
+    if (!reader->read(&audio, 0, length, 0, true, channels > 1))
+        throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
+
+    LowmancerAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    processor.setBusesLayout(layout);
+    applySettings(processor, s);
+
+    std::optional<FixedTempo> tempo;
+    if (s.bpm.has_value())
+    {
+        tempo.emplace(*s.bpm);
+        processor.setPlayHead(&*tempo);
+    }
+    processor.setNonRealtime(true);
+    processor.prepareToPlay(sampleRate, s.blockSize);
+
+    const bool showProgress = length > sampleRate * 30.0;
+    int lastPercent = -1;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += s.blockSize)
+    {
+        const int n = std::min(s.blockSize, length - start);
+        juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, start, n);
+        processor.processBlock(block, midi);
+        const int percent = static_cast<int>(100.0 * (start + n) / length);
+        if (showProgress && percent / 5 != lastPercent / 5)
+        {
+            std::cerr << "\rrendering " << percent << " %" << std::flush;
+            lastPercent = percent;
+        }
+    }
+    if (showProgress)
+        std::cerr << "\n";
+    processor.releaseResources();
+    processor.setPlayHead(nullptr);
+
+    writeWav(s.output, audio, sampleRate);
+    return 0;
+}
+
+void listParameters()
+{
+    for (const auto& p : lowmancer::parameterTable())
+        std::cout << p.id << "  " << p.start << " .. " << p.end << "  default " << p.defaultValue
+                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String()) << "\n";
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    try
+    {
+        if (args.isEmpty() || args.contains("--help") || args.contains("-h"))
+        {
+            std::cout << usage;
+            return args.isEmpty() ? 2 : 0;
+        }
+        if (args[0] == "--list-parameters")
+        {
+            listParameters();
+            return 0;
+        }
+        if (args[0] == "--write-demo-signal")
+        {
+            if (args.size() != 2 && !(args.size() == 4 && args[2] == "--sample-rate"))
+                throw Failure{"--write-demo-signal expects OUT.wav [--sample-rate N]", 2};
+            double rate = 44100.0;
+            if (args.size() == 4)
+            {
+                const auto r = parseNumber(args[3]);
+                if (!r.has_value() || *r < 8000.0 || *r > 384000.0)
+                    throw Failure{"--sample-rate expects 8000 to 384000", 2};
+                rate = *r;
+            }
+            writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), makeDemoSignal(rate), rate);
+            return 0;
+        }
+        return render(parseArguments(args));
+    }
+    catch (const Failure& f)
+    {
+        std::cerr << "lowmancer-render: " << f.message << "\n";
+        if (f.exitCode == 2)
+            std::cerr << "(lowmancer-render --help shows the usage)\n";
+        return f.exitCode;
+    }
+}
