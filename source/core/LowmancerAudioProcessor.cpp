@@ -3,6 +3,7 @@
 #include "core/ProductInfo.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "state/PluginState.h"
+#include "state/PresetLibrary.h"
 
 using namespace lowmancer;
 
@@ -32,6 +33,8 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
     // The framework builds its first tree in its own order; saved state lists the parameters in
     // host order.
     replaceParameterState(parameters, createDefaultStateTree());
+
+    presets::loadStartupPreset(parameters, currentPreset, presets::fallbackName);
 }
 
 LowmancerAudioProcessor::~LowmancerAudioProcessor() = default;
@@ -159,7 +162,7 @@ void LowmancerAudioProcessor::changeProgramName(int, const juce::String&)
 
 void LowmancerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    writeHostState(parameters, getPresetName(), destData);
+    writeHostState(parameters, currentPreset.getName(), destData);
 }
 
 void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -168,33 +171,8 @@ void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBy
     if (!state.has_value())
         return;
     if (state->presetName.has_value())
-        setPresetName(*state->presetName);
+        currentPreset.setName(*state->presetName);
     replaceParameterState(parameters, state->tree);
-}
-
-juce::String LowmancerAudioProcessor::getPresetName() const
-{
-    const juce::SpinLock::ScopedLockType lock(presetLock);
-    return presetName;
-}
-
-juce::String LowmancerAudioProcessor::getPresetFilePath() const
-{
-    const juce::SpinLock::ScopedLockType lock(presetLock);
-    return presetFilePath;
-}
-
-void LowmancerAudioProcessor::setCurrentPreset(const juce::String& name, const juce::String& filePath)
-{
-    const juce::SpinLock::ScopedLockType lock(presetLock);
-    presetName = name;
-    presetFilePath = filePath;
-}
-
-void LowmancerAudioProcessor::setPresetName(const juce::String& name)
-{
-    const juce::SpinLock::ScopedLockType lock(presetLock);
-    presetName = name;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -2,6 +2,7 @@
 
 #include "core/ParameterSet.h"
 #include "dsp/SignalChain.h"
+#include "state/CurrentPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -41,12 +42,7 @@ public:
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     const float* getInterfaceScale() const noexcept { return &interfaceScale; }
 
-    // The current preset. Written by state restores (any host thread) and the preset library,
-    // read by the editor: the short lock keeps the strings whole.
-    juce::String getPresetName() const;
-    juce::String getPresetFilePath() const;
-    void setCurrentPreset(const juce::String& name, const juce::String& filePath);
-    void setPresetName(const juce::String& name);
+    lowmancer::CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
 
     const lowmancer::SignalChain& getSignalChain() const noexcept { return chain; }
 
@@ -61,9 +57,7 @@ private:
 
     lowmancer::SignalChain chain;
 
-    mutable juce::SpinLock presetLock;
-    juce::String presetName{"INIT"};
-    juce::String presetFilePath;
+    lowmancer::CurrentPreset currentPreset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessor)
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "state/CurrentPreset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Presets are XML files of the parameter tree, one per preset, in a per-user folder; a preset's
+// name is its file name without the extension.
+
+namespace lowmancer::presets
+{
+
+inline constexpr const char* fileExtension = "lmp";
+inline constexpr const char* fileWildcard = "*.lmp";
+inline constexpr const char* userDefaultName = "User_Default";
+inline constexpr const char* fallbackName = "Hollow_Ox";
+
+// <application data>/Tessa_Line/Presets/Lowmancer
+juce::File getPresetsDirectory();
+juce::File getUserDefaultFile();
+
+// The file of the preset called `name` in the presets folder, or an invalid File when the name
+// could reach outside it (a separator, "." or "..").
+juce::File presetFileFor(const juce::String& name);
+
+juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
+juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);
+
+// The presets folder's preset names, in the order the folder lists them.
+juce::StringArray listPresetNames();
+
+enum class Direction
+{
+    previous,
+    next
+};
+
+// Loads the named preset and makes it current (even when the file cannot be read, so that a
+// further step moves on past it).
+void loadPresetAt(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
+                  const juce::StringArray& names, int index);
+
+// Loads the neighbour of the current preset in the listing, wrapping around at either end;
+// nothing happens when the current preset is not listed.
+void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, Direction direction);
+
+// Saves the current state to the file the user chose (its extension made "lmp") and makes that
+// file current, but only when it was written: a failed save keeps the previous preset current.
+juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, juce::File chosen);
+
+juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters);
+
+// The start-up step: the user default if it exists, otherwise the fallback preset, otherwise the
+// defaults and the name "INIT".
+void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
+                       const juce::String& fallbackPresetName);
+
+} // namespace lowmancer::presets
