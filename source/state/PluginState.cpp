@@ -45,11 +45,29 @@ void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }
 
+std::unique_ptr<juce::XmlElement> parseCompleteDocument(const juce::String& text)
+{
+    const auto trimmed = text.trimEnd();
+    auto xml = juce::parseXML(trimmed);
+    if (xml == nullptr)
+        return nullptr;
+    const bool closed = trimmed.endsWith("</" + xml->getTagName() + ">")
+                        || (xml->getNumChildElements() == 0 && xml->getAllSubText().isEmpty() && trimmed.endsWith("/>"));
+    return closed ? std::move(xml) : nullptr;
+}
+
 std::optional<HostState> readHostState(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // The framework's binary XML: a magic number, the length of the text, the text and a zero byte.
+    constexpr juce::uint32 magic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt(data) != magic)
         return std::nullopt;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    const auto textLength = juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4));
+    if (textLength == 0 || textLength > static_cast<juce::uint32>(sizeInBytes - 8))
+        return std::nullopt;
+
+    const auto* text = static_cast<const char*>(data) + 8;
+    auto xml = parseCompleteDocument(juce::String::fromUTF8(text, static_cast<int>(textLength)));
     if (xml == nullptr)
         return std::nullopt;
 

@@ -27,7 +27,12 @@ struct HostState
     std::optional<juce::String> presetName; // absent when the document carries no name element
 };
 
-// Reads a block written by writeHostState; nothing for bytes that are not such a block.
+// Reads a block written by writeHostState; nothing for bytes that are not such a block, including
+// a block cut short anywhere.
 std::optional<HostState> readHostState(const void* data, int sizeInBytes);
+
+// Parses a whole XML document, or nothing when the text does not parse or ends before the root
+// element is closed (the framework's parser accepts some documents cut short at the end).
+std::unique_ptr<juce::XmlElement> parseCompleteDocument(const juce::String& text);
 
 } // namespace lowmancer

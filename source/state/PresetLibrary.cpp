@@ -19,6 +19,25 @@ const juce::String& presetsDirectoryPath()
     return path;
 }
 
+// Writes to a temporary file beside the target and moves it into place only when every byte
+// arrived, so a failed write (full disk, no permission) never leaves a half-written preset where a
+// good one was. The file stream does not report a short write, so the size is checked too.
+bool writeFileSafely(const juce::File& target, const void* data, std::size_t size)
+{
+    const juce::TemporaryFile temporary(target);
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        const bool written = out.write(data, size);
+        out.flush();
+        if (!written || out.getStatus().failed())
+            return false;
+    }
+    return temporary.getFile().getSize() == static_cast<juce::int64>(size)
+           && temporary.overwriteTargetFileWithTemporary();
+}
+
 bool isPlainName(const juce::String& name)
 {
     return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\")
@@ -54,16 +73,17 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
     format.dtd = " ";
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    // Written to a temporary file beside the target and moved into place, so a failed write
-    // never leaves a half-written preset where a good one was.
-    if (target == juce::File() || !xml->writeTo(target, format))
+    juce::MemoryOutputStream text;
+    xml->writeTo(text, format);
+    if (target == juce::File() || !writeFileSafely(target, text.getData(), text.getDataSize()))
         return juce::Result::fail("Could not write preset to file.");
     return juce::Result::ok();
 }
 
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto xml = source == juce::File() ? nullptr : juce::XmlDocument(source).getDocumentElement();
+    // A file cut short is refused as a whole rather than half applied.
+    const auto xml = source.existsAsFile() ? parseCompleteDocument(source.loadFileAsString()) : nullptr;
     if (xml == nullptr)
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
     const auto tree = juce::ValueTree::fromXml(*xml);
@@ -78,7 +98,13 @@ juce::StringArray listPresetNames()
     juce::StringArray names;
     for (const auto& entry :
          juce::RangedDirectoryIterator(getPresetsDirectory(), false, fileWildcard, juce::File::findFiles))
-        names.add(entry.getFile().getFileNameWithoutExtension());
+    {
+        // The framework's wildcard ignores letter case; on a case-sensitive file system only an
+        // exact ".lmp" name loads again from its preset name.
+        const auto file = entry.getFile();
+        if (file.getFileExtension() == juce::String(".") + fileExtension)
+            names.add(file.getFileNameWithoutExtension());
+    }
     return names;
 }
 

@@ -1,0 +1,298 @@
+#include "StateFixture.h"
+
+#include "core/ParameterSet.h"
+#include "state/PluginState.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace lowmancer;
+namespace P = lowmancer::presets;
+
+namespace
+{
+juce::File presetFile(const juce::String& name)
+{
+    return P::getPresetsDirectory().getChildFile(name + ".lmp");
+}
+
+// A preset file whose only stored parameter is the cutoff.
+void writeCutoffPreset(const juce::String& name, float cutoff)
+{
+    auto tree = createDefaultStateTree();
+    tree.getChildWithProperty("id", "Cutoff").setProperty("value", cutoff, nullptr);
+    P::getPresetsDirectory().createDirectory();
+    ASSERT_TRUE(P::savePreset(tree, presetFile(name)).wasOk());
+}
+
+void step(LowmancerAudioProcessor& p, P::Direction d)
+{
+    P::stepPreset(p.getParameterState(), p.getCurrentPreset(), d);
+}
+} // namespace
+
+TEST_F(StateTest, FreshProfileCreatesTheFolderAndStartsAtInit)
+{
+    ASSERT_FALSE(P::getPresetsDirectory().exists());
+    LowmancerAudioProcessor p;
+    EXPECT_TRUE(P::getPresetsDirectory().isDirectory());
+    EXPECT_TRUE(P::getPresetsDirectory().getFullPathName().endsWith("/.config/Tessa_Line/Presets/Lowmancer"));
+    EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
+    EXPECT_EQ(p.getCurrentPreset().getFilePath(), "");
+    EXPECT_TRUE(P::listPresetNames().isEmpty());
+    step(p, P::Direction::next);
+    step(p, P::Direction::previous);
+    EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
+}
+
+TEST_F(StateTest, PresetFileFormat)
+{
+    LowmancerAudioProcessor p;
+    set(p, "Cutoff", 1234.0f);
+    const auto file = presetFile("Format");
+    ASSERT_TRUE(P::savePreset(p.getParameterState().copyState(), file).wasOk());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n \r\n<Lowmancer>\r\n"
+                                "  <PARAM id=\"Cutoff\" value=\"1234.0\"/>\r\n"))
+        << text.substring(0, 200);
+    EXPECT_TRUE(text.endsWith("</Lowmancer>\r\n"));
+    EXPECT_FALSE(text.contains("Preset_Name"));
+    int lineFeeds = 0, crlf = 0;
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == '\n')
+        {
+            ++lineFeeds;
+            crlf += i > 0 && text[i - 1] == '\r' ? 1 : 0;
+        }
+    EXPECT_EQ(lineFeeds, crlf) << "every line ends in CR LF";
+
+    // Loading and saving again gives the same bytes.
+    LowmancerAudioProcessor q;
+    ASSERT_TRUE(P::loadPreset(file, q.getParameterState()).wasOk());
+    const auto again = presetFile("Again");
+    ASSERT_TRUE(P::savePreset(q.getParameterState().copyState(), again).wasOk());
+    juce::MemoryBlock againBytes;
+    again.loadFileAsData(againBytes);
+    EXPECT_EQ(againBytes, bytes);
+}
+
+TEST_F(StateTest, LoadingRules)
+{
+    LowmancerAudioProcessor p;
+    set(p, "Drive", 50.0f);
+    p.getCurrentPreset().set("Mine", "/x/Mine.lmp");
+
+    writeText(presetFile("Broken"), "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"/>");
+    writeText(presetFile("Cut"), "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"/></Lowman");
+    EXPECT_FALSE(P::loadPreset(presetFile("Cut"), p.getParameterState()).wasOk()) << "cut short in the last tag";
+    const auto failed = P::loadPreset(presetFile("Broken"), p.getParameterState());
+    EXPECT_FALSE(failed.wasOk());
+    EXPECT_EQ(failed.getErrorMessage(), "Invalid preset file supplied, could not load preset.");
+    EXPECT_EQ(get(p, "Drive"), 50.0f);
+    EXPECT_FALSE(P::loadPreset(presetFile("Missing"), p.getParameterState()).wasOk());
+
+    writeText(presetFile("Partial"), "<Whatever>\r\n  <PARAM id=\"Bits\" value=\"5.0\"/>\r\n</Whatever>");
+    EXPECT_TRUE(P::loadPreset(presetFile("Partial"), p.getParameterState()).wasOk());
+    EXPECT_EQ(get(p, "Bits"), 5.0f);
+    EXPECT_EQ(get(p, "Drive"), 0.0f) << "parameters the file does not name take their defaults";
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Mine") << "loading alone does not change the current preset";
+}
+
+TEST_F(StateTest, ListingFollowsTheFolder)
+{
+    for (const auto* name : {"Bright.old", "Alpha", ".Hidden"})
+        writeCutoffPreset(name, 500.0f);
+    writeText(P::getPresetsDirectory().getChildFile("Notes.txt"), "not a preset");
+    writeText(P::getPresetsDirectory().getChildFile("Upper.LMP"), "not listed on a case-sensitive system");
+    P::getPresetsDirectory().getChildFile("Folder.lmp").createDirectory();
+
+    auto names = P::listPresetNames();
+    names.sort(false);
+    SCOPED_TRACE(names.joinIntoString("|").toStdString());
+    EXPECT_EQ(names, juce::StringArray({".Hidden", "Alpha", "Bright.old"}));
+}
+
+TEST_F(StateTest, SteppingWrapsAroundInListingOrder)
+{
+    writeCutoffPreset("A", 1000.0f);
+    writeCutoffPreset("B", 2000.0f);
+    writeCutoffPreset("C", 3000.0f);
+    const auto names = P::listPresetNames();
+    ASSERT_EQ(names.size(), 3);
+    const auto cutoffOf = [](const juce::String& n) { return n == "A" ? 1000.0f : n == "B" ? 2000.0f : 3000.0f; };
+
+    LowmancerAudioProcessor p;
+    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), names, 2);
+    EXPECT_EQ(p.getCurrentPreset().getName(), names[2]);
+    EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile(names[2]).getFullPathName());
+
+    step(p, P::Direction::next);
+    EXPECT_EQ(p.getCurrentPreset().getName(), names[0]) << "after the last comes the first";
+    EXPECT_EQ(get(p, "Cutoff"), cutoffOf(names[0]));
+    step(p, P::Direction::previous);
+    EXPECT_EQ(p.getCurrentPreset().getName(), names[2]) << "before the first comes the last";
+    EXPECT_EQ(get(p, "Cutoff"), cutoffOf(names[2]));
+    step(p, P::Direction::previous);
+    EXPECT_EQ(p.getCurrentPreset().getName(), names[1]);
+
+    // A name that differs only in letter case is not in the listing.
+    p.getCurrentPreset().setName(names[0].toLowerCase());
+    set(p, "Cutoff", 80.0f);
+    step(p, P::Direction::next);
+    EXPECT_EQ(get(p, "Cutoff"), 80.0f);
+}
+
+TEST_F(StateTest, SteppingWithOneDottedPresetReloadsIt)
+{
+    writeCutoffPreset("Bright.old", 4321.0f);
+    LowmancerAudioProcessor p;
+    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), P::listPresetNames(), 0);
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Bright.old");
+    for (const auto direction : {P::Direction::next, P::Direction::previous})
+    {
+        set(p, "Cutoff", 80.0f);
+        step(p, direction);
+        EXPECT_EQ(get(p, "Cutoff"), 4321.0f);
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile("Bright.old").getFullPathName());
+    }
+}
+
+TEST_F(StateTest, UnreadablePresetStillBecomesCurrentSoSteppingMovesOn)
+{
+    writeText(presetFile("Broken"), "garbage");
+    LowmancerAudioProcessor p;
+    set(p, "Cutoff", 700.0f);
+    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), {"Broken"}, 0);
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Broken");
+    EXPECT_EQ(get(p, "Cutoff"), 700.0f);
+}
+
+TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
+{
+    LowmancerAudioProcessor p;
+    set(p, "Resonance", 42.0f);
+    const auto dir = P::getPresetsDirectory();
+    const struct
+    {
+        const char* typed;
+        const char* written;
+    } cases[] = {{"Warm", "Warm.lmp"}, {"Bright.old", "Bright.lmp"}, {"Kept.lmp", "Kept.lmp"}};
+    for (const auto& c : cases)
+    {
+        const auto result = P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), dir.getChildFile(c.typed));
+        EXPECT_TRUE(result.wasOk());
+        EXPECT_TRUE(dir.getChildFile(c.written).existsAsFile()) << c.written;
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(), dir.getChildFile(c.written).getFullPathName());
+        EXPECT_EQ(p.getCurrentPreset().getName(), dir.getChildFile(c.written).getFileNameWithoutExtension());
+        EXPECT_TRUE(P::listPresetNames().contains(p.getCurrentPreset().getName()));
+    }
+
+    // Outside the presets folder: current, but not listed.
+    const auto elsewhere = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Elsewhere");
+    EXPECT_TRUE(P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), elsewhere).wasOk());
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere");
+    EXPECT_FALSE(P::listPresetNames().contains("Elsewhere"));
+    step(p, P::Direction::next);
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere") << "not listed: stepping does nothing";
+}
+
+TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
+{
+    LowmancerAudioProcessor p;
+    p.getCurrentPreset().set("Before", "/before.lmp");
+    // A folder that cannot exist: its parent is a file.
+    const auto blocker = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("plain-file");
+    ASSERT_TRUE(blocker.replaceWithText("x"));
+    const auto result =
+        P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), blocker.getChildFile("Nope"));
+    EXPECT_FALSE(result.wasOk());
+    EXPECT_EQ(result.getErrorMessage(), "Could not write preset to file.");
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Before");
+    EXPECT_EQ(p.getCurrentPreset().getFilePath(), "/before.lmp");
+}
+
+TEST_F(StateTest, AWriteThatFailsHalfwayLeavesTheGoodPresetInPlace)
+{
+    writeCutoffPreset("Good", 1500.0f);
+    juce::MemoryBlock good;
+    presetFile("Good").loadFileAsData(good);
+
+    LowmancerAudioProcessor p;
+    set(p, "Cutoff", 9000.0f);
+    // Files may grow to only 512 bytes: the write runs out of room part way, like a full disk.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = P::savePreset(p.getParameterState().copyState(), presetFile("Good"));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(result.wasOk());
+    juce::MemoryBlock after;
+    presetFile("Good").loadFileAsData(after);
+    EXPECT_EQ(after, good);
+    EXPECT_EQ(P::listPresetNames(), juce::StringArray({"Good"})) << "no temporary file is left behind";
+}
+
+TEST_F(StateTest, StartUpOrder)
+{
+    {
+        writeCutoffPreset("Hollow_Ox", 2222.0f);
+        LowmancerAudioProcessor p;
+        EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox");
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile("Hollow_Ox").getFullPathName());
+        EXPECT_EQ(get(p, "Cutoff"), 2222.0f);
+
+        set(p, "Cutoff", 3333.0f);
+        set(p, "Bits", 7.0f);
+        EXPECT_TRUE(P::saveUserDefault(p.getParameterState()).wasOk());
+        EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox") << "storing the default keeps the current preset";
+        EXPECT_TRUE(P::listPresetNames().contains("User_Default"));
+    }
+    {
+        LowmancerAudioProcessor p;
+        EXPECT_EQ(p.getCurrentPreset().getName(), "User_Default");
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(), P::getUserDefaultFile().getFullPathName());
+        EXPECT_EQ(get(p, "Cutoff"), 3333.0f);
+        EXPECT_EQ(get(p, "Bits"), 7.0f);
+    }
+    {
+        // A folder named like the default is not a file: skipped.
+        P::getUserDefaultFile().deleteFile();
+        P::getUserDefaultFile().createDirectory();
+        presetFile("Hollow_Ox").deleteFile();
+        LowmancerAudioProcessor p;
+        EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
+        EXPECT_EQ(get(p, "Cutoff"), 11000.0f);
+    }
+}
+
+TEST_F(StateTest, NamesFromStateDataNeverReachOutsideThePresetsFolder)
+{
+    for (const auto* name : {"../escape", "a/b", "..", ".", ""})
+        EXPECT_EQ(P::presetFileFor(name), juce::File()) << name;
+    EXPECT_EQ(P::presetFileFor("Fine.Name"), presetFile("Fine.Name"));
+
+    writeCutoffPreset("A", 1000.0f);
+    LowmancerAudioProcessor p;
+    p.getCurrentPreset().setName("../A");
+    step(p, P::Direction::next);
+    EXPECT_EQ(p.getCurrentPreset().getName(), "../A");
+}
+
+TEST_F(StateTest, StateAndPresetsAreNeverLogged)
+{
+    LowmancerAudioProcessor p;
+    const auto block = stateOf(p);
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), presetFile("Logged"));
+    P::stepPreset(p.getParameterState(), p.getCurrentPreset(), P::Direction::next);
+    EXPECT_FALSE(logFolder().exists());
+}
