@@ -2,6 +2,8 @@
 
 #include "core/ParameterSet.h"
 
+#include <cmath>
+
 namespace lowmancer
 {
 
@@ -30,8 +32,24 @@ juce::ValueTree createDefaultStateTree()
 void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree)
 {
     for (const auto& info : parameterTable())
-        if (!tree.getChildWithProperty(idProperty, info.id).isValid())
-            tree.appendChild(parameterChild(info), nullptr);
+    {
+        auto child = tree.getChildWithProperty(idProperty, info.id);
+        if (!child.isValid())
+        {
+            child = parameterChild(info);
+            tree.appendChild(child, nullptr);
+        }
+        // The parameter will hold the nearest value on its own grid; the tree says the same, so
+        // that what is saved next is what is actually in effect.
+        if (auto* parameter = parameters.getParameter(info.id))
+        {
+            float stored = child.hasProperty(valueProperty) ? static_cast<float>(child[valueProperty])
+                                                           : info.defaultValue;
+            if (!std::isfinite(stored))
+                stored = info.defaultValue;
+            child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->convertTo0to1(stored)), nullptr);
+        }
+    }
     parameters.replaceState(tree);
 }
 

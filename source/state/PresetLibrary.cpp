@@ -102,7 +102,9 @@ juce::StringArray listPresetNames()
         // The framework's wildcard ignores letter case; on a case-sensitive file system only an
         // exact ".lmp" name loads again from its preset name.
         const auto file = entry.getFile();
-        if (file.getFileExtension() == juce::String(".") + fileExtension)
+        const auto extension = file.getFileExtension();
+        const auto expected = juce::String(".") + fileExtension;
+        if (juce::File::areFileNamesCaseSensitive() ? extension == expected : extension.equalsIgnoreCase(expected))
             names.add(file.getFileNameWithoutExtension());
     }
     return names;

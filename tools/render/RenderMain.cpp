@@ -5,6 +5,7 @@
 #include "core/LowmancerAudioProcessor.h"
 #include "core/ParameterSet.h"
 #include "state/PluginState.h"
+#include "state/PresetLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -174,7 +175,13 @@ void applySettings(LowmancerAudioProcessor& processor, const Settings& s)
     lowmancer::replaceParameterState(state, lowmancer::createDefaultStateTree());
 
     if (s.preset.has_value())
-        throw Failure{"--preset: presets are not available in this build yet", 1};
+    {
+        if (!s.preset->existsAsFile())
+            throw Failure{"cannot read preset " + s.preset->getFullPathName() + ": no such file", 1};
+        const auto result = lowmancer::presets::loadPreset(*s.preset, state);
+        if (result.failed())
+            throw Failure{s.preset->getFullPathName() + ": " + result.getErrorMessage(), 1};
+    }
 
     const auto& table = lowmancer::parameterTable();
     for (const auto& [index, value] : s.values)

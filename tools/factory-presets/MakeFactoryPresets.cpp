@@ -1,0 +1,116 @@
+// Writes Lowmancer's factory presets into resources/presets. Each preset is the state a user would
+// save after setting these parameters, so the files are ordinary preset files, byte for byte.
+//
+//     make-factory-presets <folder>
+
+#include "core/LowmancerAudioProcessor.h"
+#include "state/PluginState.h"
+#include "state/PresetLibrary.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+struct Setting
+{
+    const char* id;
+    float value;
+};
+
+struct FactoryPreset
+{
+    const char* name;
+    std::vector<Setting> settings;
+};
+
+// Waveforms: 0 sine, 1 square, 2 saw up, 3 saw down, 4 triangle, 5 random, 6 smooth random.
+// Synced rates: 3 "1 BAR", 7 "1/4", 9 "1/8", 11 "1/16". Sources: 1 LFO 1, 2 LFO 2, 3 LFO MIX.
+const std::vector<FactoryPreset> factoryPresets{
+    // The start-up sound: a slowly drifting mid notch with a little grit, level made up.
+    {"Hollow_Ox",
+     {{"Cutoff", 900}, {"Resonance", 30}, {"Filter_Type", 3}, {"Drive", 22}, {"Rate", 1}, {"Bits", 12},
+      {"Amplitude", 3}, {"LFO_1_Rate", 0.2f}, {"Cutoff_Mod_Source", 1}, {"Cutoff_Mod_Depth", 0.08f}}},
+    // Smooth random drift on the cutoff and a fast sine flutter on the wet level.
+    {"Tape_Wobble",
+     {{"Cutoff", 7500}, {"Resonance", 12}, {"Drive", 28}, {"Bits", 14}, {"Dry_Wet_Mix", 70},
+      {"LFO_1_Wave", 6}, {"LFO_1_Rate", 1.5f}, {"LFO_2_Rate", 6}, {"Cutoff_Mod_Source", 1},
+      {"Cutoff_Mod_Depth", 0.12f}, {"Dry_Wet_Mix_Mod_Source", 2}, {"Dry_Wet_Mix_Mod_Depth", 0.25f}}},
+    {"Telephone_Line",
+     {{"Cutoff", 1700}, {"Resonance", 25}, {"Filter_Type", 2}, {"Drive", 35}, {"Distortion_Routing", 1},
+      {"Rate", 2}, {"Bits", 8}, {"LoFi_Routing", 1}, {"Amplitude", 2}}},
+    {"Crushed_Drums",
+     {{"Cutoff", 12000}, {"Drive", 55}, {"Rate", 3}, {"Bits", 5}, {"Amplitude", -4}, {"Dry_Wet_Mix", 80}}},
+    // A bar-long triangle sweeps a resonant low-pass.
+    {"Resonant_Sweep",
+     {{"Cutoff", 250}, {"Resonance", 82}, {"Drive", 15}, {"LFO_1_Wave", 4}, {"LFO_1_Sync", 1},
+      {"LFO_1_Synced_Rate", 3}, {"Cutoff_Mod_Source", 1}, {"Cutoff_Mod_Depth", 0.55f}}},
+    {"Ring_Grit",
+     {{"Cutoff", 9000}, {"Drive", 40}, {"Distortion_Routing", 1}, {"Rate", 2}, {"Bits", 6}, {"LoFi_Routing", 2},
+      {"Amplitude", -2}, {"Dry_Wet_Mix", 75}}},
+    // Sixteenth-note random levels jump the bit depth around a narrow band.
+    {"Radio_Static",
+     {{"Cutoff", 2200}, {"Resonance", 30}, {"Filter_Type", 2}, {"Drive", 45}, {"Rate", 1}, {"Bits", 4},
+      {"LoFi_Routing", 1}, {"Amplitude", 6}, {"LFO_2_Wave", 5}, {"LFO_2_Sync", 1}, {"LFO_2_Synced_Rate", 11}, {"Bits_Mod_Source", 2},
+      {"Bits_Mod_Depth", 0.6f}}},
+    // Full drive folds loud peaks back over themselves.
+    {"Wavefolder",
+     {{"Cutoff", 3000}, {"Resonance", 20}, {"Drive", 100}, {"Amplitude", -6}, {"Dry_Wet_Mix", 90}}},
+    {"Notch_Phaser",
+     {{"Cutoff", 700}, {"Resonance", 55}, {"Filter_Type", 3}, {"Amplitude", 4}, {"LFO_1_Rate", 0.35f},
+      {"Cutoff_Mod_Source", 1}, {"Cutoff_Mod_Depth", 0.45f}}},
+    // An eighth-note square switches between the dry signal and a heavily crushed one.
+    {"Stutter_Gate",
+     {{"Drive", 30}, {"Rate", 10}, {"Bits", 3}, {"Dry_Wet_Mix", 0}, {"LFO_1_Wave", 1}, {"LFO_1_Sync", 1},
+      {"LFO_1_Synced_Rate", 9}, {"Dry_Wet_Mix_Mod_Source", 1}, {"Dry_Wet_Mix_Mod_Depth", 1}}},
+    // A falling sixteenth-note saw steps the sample-rate reduction.
+    {"Decimator_Steps",
+     {{"Rate", 1}, {"Bits", 7}, {"LFO_2_Wave", 3}, {"LFO_2_Sync", 1}, {"LFO_2_Synced_Rate", 11},
+      {"Rate_Mod_Source", 2}, {"Rate_Mod_Depth", 0.35f}}},
+    {"Dusty_Sampler", {{"Cutoff", 8000}, {"Resonance", 8}, {"Drive", 12}, {"Rate", 1}, {"Bits", 12}}},
+    {"Warm_Drive", {{"Cutoff", 9500}, {"Resonance", 10}, {"Drive", 35}, {"Amplitude", -2}}},
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    if (argc != 2)
+    {
+        std::cerr << "usage: make-factory-presets <folder>\n";
+        return 2;
+    }
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    if (!folder.createDirectory().wasOk())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    for (const auto& preset : factoryPresets)
+    {
+        LowmancerAudioProcessor processor;
+        auto& state = processor.getParameterState();
+        lowmancer::replaceParameterState(state, lowmancer::createDefaultStateTree());
+        for (const auto& s : preset.settings)
+        {
+            auto* p = state.getParameter(s.id);
+            if (p == nullptr)
+            {
+                std::cerr << preset.name << ": unknown parameter " << s.id << "\n";
+                return 1;
+            }
+            p->setValueNotifyingHost(p->convertTo0to1(s.value));
+        }
+        const auto file = folder.getChildFile(juce::String(preset.name) + ".lmp");
+        const auto result = lowmancer::presets::savePreset(state.copyState(), file);
+        if (result.failed())
+        {
+            std::cerr << file.getFullPathName() << ": " << result.getErrorMessage() << "\n";
+            return 1;
+        }
+        std::cout << file.getFullPathName() << "\n";
+    }
+    return 0;
+}
