@@ -1,8 +1,10 @@
 #include "state/PluginState.h"
 
 #include "core/ParameterSet.h"
+#include "state/StrictXml.h"
 
 #include <cmath>
+#include <limits>
 
 namespace lowmancer
 {
@@ -32,23 +34,25 @@ juce::ValueTree createDefaultStateTree()
 void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree)
 {
     for (const auto& info : parameterTable())
+        if (!tree.getChildWithProperty(idProperty, info.id).isValid())
+            tree.appendChild(parameterChild(info), nullptr);
+
+    // Each parameter will hold the nearest value on its own grid; every child that names it (the
+    // framework applies them all, the last one winning) says the same, so that what is saved
+    // next is what is actually in effect.
+    for (auto child : tree)
     {
-        auto child = tree.getChildWithProperty(idProperty, info.id);
-        if (!child.isValid())
-        {
-            child = parameterChild(info);
-            tree.appendChild(child, nullptr);
-        }
-        // The parameter will hold the nearest value on its own grid; the tree says the same, so
-        // that what is saved next is what is actually in effect.
-        if (auto* parameter = parameters.getParameter(info.id))
-        {
-            float stored = child.hasProperty(valueProperty) ? static_cast<float>(child[valueProperty])
-                                                           : info.defaultValue;
-            if (!std::isfinite(stored))
-                stored = info.defaultValue;
-            child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->convertTo0to1(stored)), nullptr);
-        }
+        auto* parameter = parameters.getParameter(child[idProperty].toString());
+        if (parameter == nullptr)
+            continue;
+        float stored = child.hasProperty(valueProperty) ? static_cast<float>(child[valueProperty])
+                                                       : parameter->convertFrom0to1(parameter->getDefaultValue());
+        if (!std::isfinite(stored))
+            stored = parameter->convertFrom0to1(parameter->getDefaultValue());
+        // A document may repeat an attribute; the tree keeps every copy, so clear them all.
+        while (child.hasProperty(valueProperty))
+            child.removeProperty(valueProperty, nullptr);
+        child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->convertTo0to1(stored)), nullptr);
     }
     parameters.replaceState(tree);
 }
@@ -63,15 +67,19 @@ void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }
 
-std::unique_ptr<juce::XmlElement> parseCompleteDocument(const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseCompleteDocument(const void* utf8, std::size_t size)
 {
-    const auto trimmed = text.trimEnd();
-    auto xml = juce::parseXML(trimmed);
-    if (xml == nullptr)
+    auto* bytes = static_cast<const char*>(utf8);
+    if (bytes == nullptr || size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;
-    const bool closed = trimmed.endsWith("</" + xml->getTagName() + ">")
-                        || (xml->getNumChildElements() == 0 && xml->getAllSubText().isEmpty() && trimmed.endsWith("/>"));
-    return closed ? std::move(xml) : nullptr;
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    if (!juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(size)) || !isPlainXmlDocument(bytes, size))
+        return nullptr;
+    return juce::parseXML(juce::String::fromUTF8(bytes, static_cast<int>(size)));
 }
 
 std::optional<HostState> readHostState(const void* data, int sizeInBytes)
@@ -84,8 +92,7 @@ std::optional<HostState> readHostState(const void* data, int sizeInBytes)
     if (textLength == 0 || textLength > static_cast<juce::uint32>(sizeInBytes - 8))
         return std::nullopt;
 
-    const auto* text = static_cast<const char*>(data) + 8;
-    auto xml = parseCompleteDocument(juce::String::fromUTF8(text, static_cast<int>(textLength)));
+    auto xml = parseCompleteDocument(static_cast<const char*>(data) + 8, textLength);
     if (xml == nullptr)
         return std::nullopt;
 

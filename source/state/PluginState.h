@@ -31,8 +31,9 @@ struct HostState
 // a block cut short anywhere.
 std::optional<HostState> readHostState(const void* data, int sizeInBytes);
 
-// Parses a whole XML document, or nothing when the text does not parse or ends before the root
-// element is closed (the framework's parser accepts some documents cut short at the end).
-std::unique_ptr<juce::XmlElement> parseCompleteDocument(const juce::String& text);
+// Parses a whole XML document given as UTF-8 bytes, or nothing when the bytes are not valid UTF-8
+// (the framework's parser reads past the end of a broken sequence) or not a plain, complete
+// document (see isPlainXmlDocument).
+std::unique_ptr<juce::XmlElement> parseCompleteDocument(const void* utf8, std::size_t size);
 
 } // namespace lowmancer

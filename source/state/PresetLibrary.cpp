@@ -83,7 +83,10 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters)
 {
     // A file cut short is refused as a whole rather than half applied.
-    const auto xml = source.existsAsFile() ? parseCompleteDocument(source.loadFileAsString()) : nullptr;
+    juce::MemoryBlock bytes;
+    const auto xml = source.existsAsFile() && source.loadFileAsData(bytes)
+                         ? parseCompleteDocument(bytes.getData(), bytes.getSize())
+                         : nullptr;
     if (xml == nullptr)
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
     const auto tree = juce::ValueTree::fromXml(*xml);

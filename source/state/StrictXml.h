@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace lowmancer
+{
+
+// True when the UTF-8 text is a plain, complete XML document of the kind Lowmancer writes: an
+// optional declaration and document-type text, then one root element of nested elements with
+// quoted attributes and escaped text, all closed, at most `maximumDepth` deep. No comments,
+// CDATA, processing instructions or DTD declarations.
+//
+// Documents are checked with this before the framework's parser sees them: that parser accepts
+// some broken documents half-read and can loop for ever on others.
+bool isPlainXmlDocument(const char* text, std::size_t size, int maximumDepth = 32);
+
+} // namespace lowmancer

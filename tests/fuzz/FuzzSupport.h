@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/LowmancerAudioProcessor.h"
+#include "state/PluginState.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <cstdio>
+
+// One processor for the whole fuzzing run, in a private HOME so that nothing touches real folders.
+inline LowmancerAudioProcessor& fuzzProcessor()
+{
+    static LowmancerAudioProcessor* processor = []
+    {
+        static char home[] = "/tmp/lowmancer-fuzz-home-XXXXXX";
+        if (mkdtemp(home) == nullptr)
+            std::abort();
+        setenv("HOME", home, 1);
+        unsetenv("XDG_CONFIG_HOME");
+        // Never shut down: the processor lives until the process ends.
+        new juce::ScopedJuceInitialiser_GUI();
+        return new LowmancerAudioProcessor();
+    }();
+    return *processor;
+}
+
+inline juce::MemoryBlock stateOf(LowmancerAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+// Each input starts from the same state: every parameter at a non-default value and a name.
+inline void resetToBaseline(LowmancerAudioProcessor& p)
+{
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost(0.37f);
+    p.getCurrentPreset().set("Baseline", "/baseline.lmp");
+}
+
+inline void check(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}

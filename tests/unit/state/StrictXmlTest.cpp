@@ -1,0 +1,80 @@
+#include "state/StrictXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using lowmancer::isPlainXmlDocument;
+
+namespace
+{
+bool plain(const std::string& text)
+{
+    return isPlainXmlDocument(text.data(), text.size());
+}
+} // namespace
+
+TEST(StrictXml, AcceptsWhatLowmancerWrites)
+{
+    const char* accepted[] = {
+        "<Lowmancer/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n \r\n<Lowmancer>\r\n  <PARAM id=\"Cutoff\" "
+        "value=\"900.0\"/>\r\n</Lowmancer>\r\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Lowmancer><PARAM id=\"a\" value=\"-3.8e-6\"/>"
+        "<Preset_Name Preset_Name=\"Tom &amp; Jerry &lt;3 &#233; &#x1F600; &quot;x&quot; &apos;\"/></Lowmancer>",
+        "<a b='single'>text &amp; more<c/></a>",
+        "<a\r\n  b=\"1\"\r\n  c = \"2\" ></a >",
+    };
+    for (const auto* text : accepted)
+        EXPECT_TRUE(plain(text)) << text;
+}
+
+TEST(StrictXml, RejectsWhatTheFrameworkWouldHalfReadOrLoopOn)
+{
+    const char* rejected[] = {
+        "",
+        "   ",
+        "<Lowmancer>",
+        "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"/></Lowman",
+        "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"",
+        "<Lowmancer><PARAM id=\"Cutoff\" value=\"10",
+        "<Lowmancer>\r\n <?xml version=\"1.0\" encoding=\"UTF-8 <\"?>PA",
+        "<Lowmancer><PARAM id=ofCft\"\"u value=\"900.0\"/></Lowmancer>",
+        "<Lowmancer><PARAM id=\"x\"value=\"1\"/></Lowmancer>",
+        "<Lowmancer><PARAM id=\"x\" value=\"a<b\"/></Lowmancer>",
+        "<Lowmancer><!-- comment --></Lowmancer>",
+        "<Lowmancer><![CDATA[x]]></Lowmancer>",
+        "<!DOCTYPE x><Lowmancer/>",
+        "<Lowmancer>&bogus;</Lowmancer>",
+        "<Lowmancer>&#;</Lowmancer>",
+        "<a></b>",
+        "<a/><b/>",
+        "text<a/>",
+        "<a/>trailing",
+        "<1a/>",
+        "<a 1b=\"x\"/>",
+        "<?xml version=\"1.0\"",
+    };
+    for (const auto* text : rejected)
+        EXPECT_FALSE(plain(text)) << text;
+
+    EXPECT_FALSE(isPlainXmlDocument(nullptr, 10));
+    const std::string withZero("<a>x\0y</a>", 10);
+    EXPECT_FALSE(plain(withZero));
+}
+
+TEST(StrictXml, LimitsTheNestingDepth)
+{
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</a>";
+    EXPECT_FALSE(plain(deep));
+    EXPECT_TRUE(isPlainXmlDocument(deep.data(), deep.size(), 40));
+
+    std::string veryDeep(200000 * 3, ' ');
+    for (std::size_t i = 0; i < 200000; ++i)
+        veryDeep.replace(i * 3, 3, "<a>");
+    EXPECT_FALSE(plain(veryDeep)) << "never handed to a recursive parser";
+}
