@@ -98,10 +98,10 @@ std::optional<HostState> readHostState(const void* data, int sizeInBytes)
 
     HostState state;
     if (auto* nameElement = xml->getChildByName(presetNameKey))
-    {
         state.presetName = nameElement->getStringAttribute(presetNameKey);
+    // The name never enters the parameter tree, not even a second copy of it.
+    while (auto* nameElement = xml->getChildByName(presetNameKey))
         xml->removeChildElement(nameElement, true);
-    }
     state.tree = juce::ValueTree::fromXml(*xml);
     if (!state.tree.isValid())
         return std::nullopt;

@@ -94,7 +94,10 @@ private:
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }
     static bool isHexLetter(char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-    static bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
+    static bool isNameStart(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
     static bool isNameChar(char c) { return isNameStart(c) || isDigit(c) || c == '-' || c == '.'; }
 
     std::string_view text;
@@ -125,7 +128,7 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
     }
     s.skipSpace();
 
-    std::vector<std::string_view> open;
+    std::vector<std::string_view> open, attributes;
     bool rootSeen = false;
     while (true)
     {
@@ -160,9 +163,11 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
             std::string_view tag;
             if (!s.name(tag))
                 return false;
+            attributes.clear();
             while (true)
             {
-                const bool spaced = s.peek() == ' ' || s.peek() == '\t' || s.peek() == '\r' || s.peek() == '\n';
+                const bool spaced =
+                    s.peek() == ' ' || s.peek() == '\t' || s.peek() == '\r' || s.peek() == '\n';
                 s.skipSpace();
                 if (s.startsWith("/>"))
                 {
@@ -180,6 +185,10 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
                 std::string_view attribute;
                 if (!spaced || !s.name(attribute))
                     return false;
+                for (const auto& seen : attributes)
+                    if (seen == attribute)
+                        return false; // an attribute may appear only once
+                attributes.push_back(attribute);
                 s.skipSpace();
                 if (s.peek() != '=')
                     return false;

@@ -7,7 +7,7 @@ namespace lowmancer
 
 // True when the UTF-8 text is a plain, complete XML document of the kind Lowmancer writes: an
 // optional declaration and document-type text, then one root element of nested elements with
-// quoted attributes and escaped text, all closed, at most `maximumDepth` deep. No comments,
+// quoted attributes (each named once) and escaped text, all closed, at most `maximumDepth` deep. No comments,
 // CDATA, processing instructions or DTD declarations.
 //
 // Documents are checked with this before the framework's parser sees them: that parser accepts

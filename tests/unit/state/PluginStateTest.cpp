@@ -77,6 +77,21 @@ TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
         << "the name never enters the parameter tree";
 }
 
+TEST_F(StateTest, OnlyTheFirstNameCountsAndNoneStaysInTheTree)
+{
+    LowmancerAudioProcessor p;
+    load(p, binaryOf(R"(<Lowmancer><Preset_Name Preset_Name="First"/><Preset_Name Preset_Name="Second"/></Lowmancer>)"));
+    EXPECT_EQ(p.getCurrentPreset().getName(), "First");
+    const auto saved = stateOf(p);
+    const auto xml = documentOf(saved);
+    int names = 0;
+    for (const auto* child : xml->getChildIterator())
+        names += child->hasTagName("Preset_Name") ? 1 : 0;
+    EXPECT_EQ(names, 1);
+    load(p, saved);
+    EXPECT_EQ(stateOf(p), saved);
+}
+
 TEST_F(StateTest, PresetNameElementRules)
 {
     const struct

@@ -54,6 +54,7 @@ TEST(StrictXml, RejectsWhatTheFrameworkWouldHalfReadOrLoopOn)
         "<1a/>",
         "<a 1b=\"x\"/>",
         "<?xml version=\"1.0\"",
+        "<Lowmancer><PARAM id=\"Rate\" id=\"Dry_Wet_Mix\" value=\"70\"/></Lowmancer>",
     };
     for (const auto* text : rejected)
         EXPECT_FALSE(plain(text)) << text;
