@@ -1,0 +1,25 @@
+#pragma once
+
+#include "toolkit/MIDITarget.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tsl
+{
+
+// The toolkit's slider: a framework slider drawn entirely by the look-and-feel and cached to an
+// image, so repaints elsewhere in the window cost it nothing.
+class TslKnob : public juce::Slider, public MIDITarget
+{
+public:
+    TslKnob();
+    ~TslKnob() override;
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TslKnob)
+};
+
+} // namespace tsl
