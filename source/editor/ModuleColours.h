@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The window's colours: one per module and the cables'.
+struct ModuleColours
+{
+    juce::Colour filter{0xff4bc89a};
+    juce::Colour loFi{0xff199143};
+    juce::Colour output{0xffc67624};
+    juce::Colour lfo{0xffccb51f};
+    juce::Colour cable{0x7f96ca30}; // 96CA30 at half opacity
+};

@@ -1,0 +1,110 @@
+#include "editor/PatchPoints.h"
+
+#include "core/LowmancerAudioProcessor.h"
+#include "toolkit/Assets.h"
+
+namespace
+{
+std::unique_ptr<juce::Drawable> jackIcon(juce::Colour ring)
+{
+    auto icon = tsl::drawableFrom(BinaryData::jack_svg, BinaryData::jack_svgSize);
+    if (icon != nullptr)
+        icon->replaceColour(juce::Colours::white, ring);
+    return icon;
+}
+
+void drawIcon(juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<float> area)
+{
+    if (icon != nullptr)
+        icon->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
+}
+
+ParameterHandle sourceHandleFor(int target, LowmancerAudioProcessor& processor)
+{
+    using namespace lowmancer;
+    const auto& info = parameterTable()[static_cast<std::size_t>(modSourceIndex(static_cast<ModTarget>(target)))];
+    auto& state = processor.getParameterState();
+    return ParameterHandle(*state.getParameter(info.id), state.getParameterRange(info.id));
+}
+} // namespace
+
+OutputPatchPoint::OutputPatchPoint(int sourceNumber)
+    : source(sourceNumber)
+    , icon(jackIcon(juce::Colour(0xffccb51f)))
+{
+}
+
+void OutputPatchPoint::mouseDrag(const juce::MouseEvent&)
+{
+    // The framework ignores further requests while this drag is under way.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
+        container->startDragging(juce::var(source), this);
+}
+
+void OutputPatchPoint::paint(juce::Graphics& g)
+{
+    drawIcon(g, icon.get(), getLocalBounds().toFloat());
+}
+
+InputPatchPoint::InputPatchPoint(int targetNumber, LowmancerAudioProcessor& p)
+    : target(targetNumber)
+    , sourceParameter(sourceHandleFor(targetNumber, p))
+    , icon(jackIcon(juce::Colour(0xff96ca30)))
+{
+}
+
+bool InputPatchPoint::isInterestedInDragSource(const SourceDetails&)
+{
+    return true;
+}
+
+void InputPatchPoint::itemDragEnter(const SourceDetails&)
+{
+    dragOver = true;
+    repaint();
+}
+
+void InputPatchPoint::itemDragExit(const SourceDetails&)
+{
+    dragOver = false;
+    repaint();
+}
+
+void InputPatchPoint::itemDropped(const SourceDetails& details)
+{
+    const auto& description = details.description;
+    if (description.isInt())
+    {
+        const int s = static_cast<int>(description);
+        if (s >= 0 && s <= 3)
+            sourceParameter.setIndex(s);
+    }
+    // The cable itself appears at the editor's next timer tick.
+    dragOver = false;
+    repaint();
+}
+
+void InputPatchPoint::mouseUp(const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        sourceParameter.setNormalised(0.0f);
+}
+
+void InputPatchPoint::paint(juce::Graphics& g)
+{
+    drawIcon(g, icon.get(), getLocalBounds().toFloat());
+    if (dragOver)
+    {
+        g.setColour(juce::Colour(0xffccb51f));
+        g.drawEllipse(getLocalBounds().toFloat().reduced(4.0f), 4.0f);
+    }
+}
+
+juce::Path modulationCable(juce::Point<int> from, juce::Point<int> to)
+{
+    const int controlY = std::min(from.y, to.y) + std::abs(from.y - to.y) / 8;
+    juce::Path cable;
+    cable.startNewSubPath(from.toFloat());
+    cable.quadraticTo(juce::Point<int>(from.x, controlY).toFloat(), to.toFloat());
+    return cable;
+}
