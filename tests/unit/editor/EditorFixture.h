@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/LowmancerAudioProcessor.h"
+#include "editor/LowmancerAudioProcessorEditor.h"
+#include "state/PresetLibrary.h"
+
+#include "../../support/MessagePump.h"
+#include "../../support/MouseEvents.h"
+
+#include <gtest/gtest.h>
+
+// A processor with its window open, and a record of the change gestures the host would see.
+class EditorTest : public testing::Test, private juce::AudioProcessorListener
+{
+protected:
+    void SetUp() override
+    {
+        lowmancer::presets::getPresetsDirectory().deleteRecursively();
+        processor = std::make_unique<LowmancerAudioProcessor>();
+        processor->addListener(this);
+        editor.reset(dynamic_cast<LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
+        ASSERT_NE(editor, nullptr);
+    }
+
+    void TearDown() override
+    {
+        processor->editorBeingDeleted(editor.get());
+        editor.reset();
+        processor->removeListener(this);
+        processor.reset();
+    }
+
+    void set(const char* id, float realValue)
+    {
+        auto* p = processor->getParameterState().getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(realValue));
+    }
+
+    float get(const char* id) const { return processor->getParameterState().getRawParameterValue(id)->load(); }
+    juce::String text(const char* id) const
+    {
+        return processor->getParameterState().getParameter(id)->getCurrentValueAsText();
+    }
+
+    juce::Image render()
+    {
+        editor->timerCallback();
+        return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    }
+
+    struct Gesture
+    {
+        int index;
+        bool begin;
+    };
+    std::vector<Gesture> gestures;
+    std::vector<int> changes;
+
+    std::unique_ptr<LowmancerAudioProcessor> processor;
+    std::unique_ptr<LowmancerAudioProcessorEditor> editor;
+
+private:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { changes.push_back(index); }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back({index, true});
+    }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        gestures.push_back({index, false});
+    }
+};
