@@ -1,6 +1,7 @@
 #include "editor/FilterTypeSelector.h"
 
-FilterTypeSelector::FilterTypeSelector(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range)
+FilterTypeSelector::FilterTypeSelector(juce::AudioProcessorParameter& parameter,
+                                       juce::NormalisableRange<float> range)
     : handle(parameter, std::move(range))
     , icons{std::make_unique<LPFIcon>(), std::make_unique<HPFIcon>(), std::make_unique<BPFIcon>(),
             std::make_unique<BSFIcon>()}

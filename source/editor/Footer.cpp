@@ -26,14 +26,30 @@ struct RandomDraw
 };
 
 const RandomDraw randomDraws[] = {
-    {"Cutoff", false},           {"Cutoff_Mod_Depth", false},    {"Cutoff_Mod_Source", false},
-    {"Resonance", false},        {"Resonance_Mod_Depth", false}, {"Resonance_Mod_Source", false},
-    {"Distortion_Routing", true}, {"Filter_Type", false},        {"Rate", false},
-    {"Rate_Mod_Depth", false},   {"Rate_Mod_Source", false},     {"Bits", false},
-    {"Bits_Mod_Depth", false},   {"Bits_Mod_Source", false},     {"LoFi_Routing", false},
-    {"LFO_1_Rate", false},       {"LFO_1_Synced_Rate", false},   {"LFO_1_Sync", true},
-    {"LFO_1_Wave", false},       {"LFO_2_Rate", false},          {"LFO_2_Synced_Rate", false},
-    {"LFO_2_Sync", true},        {"LFO_2_Wave", false},          {"LFOs_Mix", false},
+    {"Cutoff", false},
+    {"Cutoff_Mod_Depth", false},
+    {"Cutoff_Mod_Source", false},
+    {"Resonance", false},
+    {"Resonance_Mod_Depth", false},
+    {"Resonance_Mod_Source", false},
+    {"Distortion_Routing", true},
+    {"Filter_Type", false},
+    {"Rate", false},
+    {"Rate_Mod_Depth", false},
+    {"Rate_Mod_Source", false},
+    {"Bits", false},
+    {"Bits_Mod_Depth", false},
+    {"Bits_Mod_Source", false},
+    {"LoFi_Routing", false},
+    {"LFO_1_Rate", false},
+    {"LFO_1_Synced_Rate", false},
+    {"LFO_1_Sync", true},
+    {"LFO_1_Wave", false},
+    {"LFO_2_Rate", false},
+    {"LFO_2_Synced_Rate", false},
+    {"LFO_2_Sync", true},
+    {"LFO_2_Wave", false},
+    {"LFOs_Mix", false},
 };
 } // namespace
 
@@ -72,12 +88,13 @@ Footer::Footer(LowmancerAudioProcessor& p)
     configButton->setImages(configIcon.get());
     randomButton->setImages(randomIcon.get(), nullptr, randomDownIcon.get());
 
-    for (auto* c : std::initializer_list<juce::Component*>{presetNameLabel.get(), presetMenuButton.get(),
-                                                           prevButton.get(), nextButton.get(), saveButton.get(),
-                                                           configButton.get(), randomButton.get()})
+    for (auto* c : std::initializer_list<juce::Component*>{
+             presetNameLabel.get(), presetMenuButton.get(), prevButton.get(), nextButton.get(),
+             saveButton.get(), configButton.get(), randomButton.get()})
         addAndMakeVisible(c);
-    for (auto* b : std::initializer_list<juce::Button*>{presetMenuButton.get(), prevButton.get(), nextButton.get(),
-                                                        saveButton.get(), configButton.get(), randomButton.get()})
+    for (auto* b :
+         std::initializer_list<juce::Button*>{presetMenuButton.get(), prevButton.get(), nextButton.get(),
+                                              saveButton.get(), configButton.get(), randomButton.get()})
         b->addListener(this);
 
     setSize(640, 115);
@@ -85,8 +102,9 @@ Footer::Footer(LowmancerAudioProcessor& p)
 
 Footer::~Footer()
 {
-    for (auto* b : std::initializer_list<juce::Button*>{presetMenuButton.get(), prevButton.get(), nextButton.get(),
-                                                        saveButton.get(), configButton.get(), randomButton.get()})
+    for (auto* b :
+         std::initializer_list<juce::Button*>{presetMenuButton.get(), prevButton.get(), nextButton.get(),
+                                              saveButton.get(), configButton.get(), randomButton.get()})
         b->removeListener(this);
 }
 
@@ -109,19 +127,22 @@ void Footer::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xff191919));
 
     g.setColour(presetBlue);
-    g.fillRoundedRectangle(juce::Rectangle<int>(r(0.35, w), r(0.2, h), r(0.3, w), r(0.3, h)).toFloat(), 10.0f);
+    g.fillRoundedRectangle(juce::Rectangle<int>(r(0.35, w), r(0.2, h), r(0.3, w), r(0.3, h)).toFloat(),
+                           10.0f);
 
     const auto centreX = static_cast<float>(r(0.5, w));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff272727), centreX, 0.0f, juce::Colour(0x00272727), centreX,
-                                           10.0f, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff272727), centreX, 0.0f, juce::Colour(0x00272727),
+                                           centreX, 10.0f, false));
     g.fillRect(0, 0, w, 10);
 
     if (makerWordmark != nullptr)
-        makerWordmark->drawWithin(g, juce::Rectangle<int>(r(0.98, w) - r(0.15, w), r(0.3, h), r(0.15, w), r(0.4, h)).toFloat(),
-                                  juce::RectanglePlacement::centred, 1.0f);
+        makerWordmark->drawWithin(
+            g, juce::Rectangle<int>(r(0.98, w) - r(0.15, w), r(0.3, h), r(0.15, w), r(0.4, h)).toFloat(),
+            juce::RectanglePlacement::centred, 1.0f);
     if (productWordmark != nullptr)
-        productWordmark->drawWithin(g, juce::Rectangle<int>(r(0.02, w), r(0.2, h), r(0.24, w), r(0.6, h)).toFloat(),
-                                    juce::RectanglePlacement::centred, 1.0f);
+        productWordmark->drawWithin(
+            g, juce::Rectangle<int>(r(0.02, w), r(0.2, h), r(0.24, w), r(0.6, h)).toFloat(),
+            juce::RectanglePlacement::centred, 1.0f);
 }
 
 void Footer::buttonClicked(juce::Button* button)
@@ -174,10 +195,12 @@ void Footer::showPresetMenu()
                              .withMaximumNumColumns(4)
                              .withItemThatMustBeVisible(1);
     juce::WeakReference<Footer> self(this);
-    buildPresetMenu(names).showMenuAsync(options, [self, names](int result) {
-        if (self != nullptr)
-            self->handlePresetMenuResult(names, result);
-    });
+    buildPresetMenu(names).showMenuAsync(options,
+                                         [self, names](int result)
+                                         {
+                                             if (self != nullptr)
+                                                 self->handlePresetMenuResult(names, result);
+                                         });
 }
 
 void Footer::handlePresetMenuResult(const juce::StringArray& names, int result)
@@ -192,11 +215,13 @@ void Footer::handlePresetMenuResult(const juce::StringArray& names, int result)
 void Footer::showSavePresetDialog()
 {
     // The native dialog where the system has one; the framework's own otherwise.
-    chooser = std::make_unique<juce::FileChooser>("Save Preset", P::getPresetsDirectory(), P::fileWildcard, true);
+    chooser =
+        std::make_unique<juce::FileChooser>("Save Preset", P::getPresetsDirectory(), P::fileWildcard, true);
     juce::WeakReference<Footer> self(this);
-    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                             | juce::FileBrowserComponent::warnAboutOverwriting,
-                         [self](const juce::FileChooser& fc) {
+    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                             juce::FileBrowserComponent::warnAboutOverwriting,
+                         [self](const juce::FileChooser& fc)
+                         {
                              if (self == nullptr)
                                  return;
                              const auto chosen = fc.getResult();
@@ -207,7 +232,8 @@ void Footer::showSavePresetDialog()
 
 void Footer::handleSaveDialogResult(const juce::File& chosen)
 {
-    const auto result = P::saveAsPreset(processor->getParameterState(), processor->getCurrentPreset(), chosen);
+    const auto result =
+        P::saveAsPreset(processor->getParameterState(), processor->getCurrentPreset(), chosen);
     if (result.wasOk())
     {
         lastSaveError.clear();
@@ -229,19 +255,24 @@ juce::PopupMenu Footer::buildConfigMenu()
     menu.addItem(saveCurrentStateAsDefault, "SAVE CURRENT STATE AS DEFAULT");
     menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
     menu.addItem(goToCrashLog, "GO TO CRASH LOG");
-    menu.addItem(versionLine, (lowmancer::product::name + " " + lowmancer::product::versionLabel).toUpperCase(), false);
+    menu.addItem(versionLine,
+                 (lowmancer::product::name + " " + lowmancer::product::versionLabel).toUpperCase(), false);
     return menu;
 }
 
 void Footer::showConfigMenu()
 {
-    const auto options =
-        juce::PopupMenu::Options().withTargetComponent(configButton.get()).withMinimumWidth(40).withItemThatMustBeVisible(1);
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent(configButton.get())
+                             .withMinimumWidth(40)
+                             .withItemThatMustBeVisible(1);
     juce::WeakReference<Footer> self(this);
-    buildConfigMenu().showMenuAsync(options, [self](int result) {
-        if (self != nullptr)
-            self->handleConfigMenuResult(result);
-    });
+    buildConfigMenu().showMenuAsync(options,
+                                    [self](int result)
+                                    {
+                                        if (self != nullptr)
+                                            self->handleConfigMenuResult(result);
+                                    });
 }
 
 void Footer::handleConfigMenuResult(int result)

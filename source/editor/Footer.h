@@ -60,8 +60,8 @@ private:
     bool isAbletonHost;
     juce::Random random;
 
-    std::unique_ptr<juce::Drawable> prevIcon, prevDownIcon, nextIcon, nextDownIcon, saveIcon, configIcon, randomIcon,
-        randomDownIcon;
+    std::unique_ptr<juce::Drawable> prevIcon, prevDownIcon, nextIcon, nextDownIcon, saveIcon, configIcon,
+        randomIcon, randomDownIcon;
 
     std::unique_ptr<juce::Label> presetNameLabel;
     std::unique_ptr<juce::TextButton> presetMenuButton;

@@ -18,12 +18,11 @@ void placeName(juce::Label& label, const juce::Component& knob, int cellWidth)
     label.setBounds(knob.getX() + (40 - cellWidth) / 2, knob.getBottom(), cellWidth, 14);
 }
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attach(LowmancerAudioProcessor& processor,
-                                                                             const juce::String& id,
-                                                                             juce::Slider& slider)
+std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+attach(LowmancerAudioProcessor& processor, const juce::String& id, juce::Slider& slider)
 {
-    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(processor.getParameterState(), id,
-                                                                                  slider);
+    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+        processor.getParameterState(), id, slider);
 }
 } // namespace
 

@@ -15,8 +15,8 @@ std::unique_ptr<tsl::TslKnob> createKnob(juce::Colour colour);
 // the parts to itself and places them with place().
 struct ModulatableKnob
 {
-    ModulatableKnob(const juce::String& name, juce::Colour colour, int modTarget, LowmancerAudioProcessor& processor,
-                    const juce::String& parameterId);
+    ModulatableKnob(const juce::String& name, juce::Colour colour, int modTarget,
+                    LowmancerAudioProcessor& processor, const juce::String& parameterId);
 
     // Knob in the top two thirds of the cell, depth slider and jack side by side below it.
     void place(juce::Rectangle<int> cell);

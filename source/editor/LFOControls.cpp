@@ -51,7 +51,8 @@ int proportion(float k, int size)
 
 // ---------------------------------------------------------------------------------------------
 
-WaveformSelector::WaveformSelector(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range)
+WaveformSelector::WaveformSelector(juce::AudioProcessorParameter& parameter,
+                                   juce::NormalisableRange<float> range)
     : handle(parameter, std::move(range))
 {
     for (int i = 0; i < 7; ++i)
@@ -204,7 +205,8 @@ LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, const 
 
 void LFORateControl::resized()
 {
-    for (auto* c : std::initializer_list<juce::Component*>{valueLabel.get(), rateKnob.get(), syncedRateKnob.get()})
+    for (auto* c :
+         std::initializer_list<juce::Component*>{valueLabel.get(), rateKnob.get(), syncedRateKnob.get()})
         c->setBounds(getLocalBounds());
 }
 
@@ -223,7 +225,8 @@ LFOSection::LFOSection(LowmancerAudioProcessor& processor, int lfoIndex)
                        processor.getParameterState().getParameterRange(lfoId(lfoIndex, "Wave")))
     , syncIcon(parameterOf(processor, lfoId(lfoIndex, "Sync")),
                processor.getParameterState().getParameterRange(lfoId(lfoIndex, "Sync")))
-    , rateControl(processor.getParameterState(), lfoId(lfoIndex, "Rate"), lfoId(lfoIndex, "Synced_Rate"), lfoColour)
+    , rateControl(processor.getParameterState(), lfoId(lfoIndex, "Rate"), lfoId(lfoIndex, "Synced_Rate"),
+                  lfoColour)
 {
 }
 

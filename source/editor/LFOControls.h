@@ -73,7 +73,8 @@ private:
     std::unique_ptr<tsl::TslKnob> rateKnob;
     std::unique_ptr<tsl::TslKnob> syncedRateKnob;
     std::unique_ptr<juce::Label> valueLabel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> rateAttachment, syncedRateAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> rateAttachment,
+        syncedRateAttachment;
     juce::AudioProcessorParameter* rateParameter;
     juce::AudioProcessorParameter* syncedRateParameter;
 };

@@ -50,9 +50,11 @@ void LofiRingIcon::paint(juce::Graphics& g)
     g.drawEllipse(part(*this, 0.25f, 0.25f, 0.5f, 0.5f).toFloat(), 2.0f);
 }
 
-LofiRoutingSelector::LofiRoutingSelector(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range)
+LofiRoutingSelector::LofiRoutingSelector(juce::AudioProcessorParameter& parameter,
+                                         juce::NormalisableRange<float> range)
     : handle(parameter, std::move(range))
-    , icons{std::make_unique<LofiChainIcon>(), std::make_unique<LofiParallelIcon>(), std::make_unique<LofiRingIcon>()}
+    , icons{std::make_unique<LofiChainIcon>(), std::make_unique<LofiParallelIcon>(),
+            std::make_unique<LofiRingIcon>()}
 {
     for (auto& icon : icons)
         addAndMakeVisible(*icon);

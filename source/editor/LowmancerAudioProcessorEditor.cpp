@@ -31,7 +31,8 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(LowmancerAudioProce
     , bipolarLook(p.getInterfaceScale())
     , moduleBackgrounds()
     , filterSection(p)
-    , filterTypeSelector(parameterOf(p, Id::filterType), p.getParameterState().getParameterRange(Id::filterType))
+    , filterTypeSelector(parameterOf(p, Id::filterType),
+                         p.getParameterState().getParameterRange(Id::filterType))
     , distortionRoutingSelector(parameterOf(p, Id::distortionRouting))
     , loFiSection(p)
     , outputSection(p)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Enumerations.h"
 #include "editor/DistortionRoutingSelector.h"
 #include "editor/FilterTypeSelector.h"
 #include "editor/Footer.h"
@@ -8,7 +9,6 @@
 #include "editor/ModuleColours.h"
 #include "editor/PatchPoints.h"
 #include "editor/Sections.h"
-#include "core/Enumerations.h"
 #include "toolkit/TslBipolarLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +34,10 @@ public:
     void timerCallback() override;
 
     // The parts, for those who drive the window from outside (tests, tools).
-    const juce::OwnedArray<ModuleBackground>& getModuleBackgrounds() const noexcept { return moduleBackgrounds; }
+    const juce::OwnedArray<ModuleBackground>& getModuleBackgrounds() const noexcept
+    {
+        return moduleBackgrounds;
+    }
     FilterSection& getFilterSection() noexcept { return filterSection; }
     LoFiSection& getLoFiSection() noexcept { return loFiSection; }
     OutputSection& getOutputSection() noexcept { return outputSection; }
@@ -44,7 +47,10 @@ public:
     LFOMixControl& getLfoMix() noexcept { return lfoMix; }
     Footer& getFooter() noexcept { return footer; }
     OutputPatchPoint& getOutputJack(int index) noexcept { return *outputJacks[index]; }
-    InputPatchPoint& getInputJack(int target) noexcept { return *inputJacks[static_cast<std::size_t>(target)]; }
+    InputPatchPoint& getInputJack(int target) noexcept
+    {
+        return *inputJacks[static_cast<std::size_t>(target)];
+    }
     const juce::DropShadowEffect& getKnobShadow() const noexcept { return knobShadow; }
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }

@@ -6,7 +6,8 @@
 // gesture, except in Ableton Live, which the gestures confuse.
 struct ParameterHandle
 {
-    ParameterHandle(juce::AudioProcessorParameter& parameterToControl, juce::NormalisableRange<float> rangeOfParameter)
+    ParameterHandle(juce::AudioProcessorParameter& parameterToControl,
+                    juce::NormalisableRange<float> rangeOfParameter)
         : parameter(&parameterToControl)
         , range(std::move(rangeOfParameter))
         , isAbletonHost(juce::PluginHostType().isAbletonLive())

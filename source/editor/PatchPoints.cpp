@@ -22,7 +22,8 @@ void drawIcon(juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<flo
 ParameterHandle sourceHandleFor(int target, LowmancerAudioProcessor& processor)
 {
     using namespace lowmancer;
-    const auto& info = parameterTable()[static_cast<std::size_t>(modSourceIndex(static_cast<ModTarget>(target)))];
+    const auto& info =
+        parameterTable()[static_cast<std::size_t>(modSourceIndex(static_cast<ModTarget>(target)))];
     auto& state = processor.getParameterState();
     return ParameterHandle(*state.getParameter(info.id), state.getParameterRange(info.id));
 }

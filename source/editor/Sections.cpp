@@ -38,8 +38,8 @@ OutputSection::OutputSection(LowmancerAudioProcessor& processor)
 
 LFOMixControl::LFOMixControl(LowmancerAudioProcessor& processor)
     : slider(createKnob(colours.lfo))
-    , attachment(std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(processor.getParameterState(),
-                                                                                        Id::lfosMix, *slider))
+    , attachment(std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+          processor.getParameterState(), Id::lfosMix, *slider))
 {
     slider->setSliderStyle(juce::Slider::LinearHorizontal);
     slider->setColour(juce::Slider::thumbColourId, juce::Colour(0xffccb51f));

@@ -10,11 +10,12 @@ inline juce::MouseEvent mouseEvent(juce::Component& target, juce::Point<float> p
                                    juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 1.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, &target, &target, now, position, now, 1, false);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 1.0f,
+                            0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, position, now, 1, false);
 }
 
-inline juce::MouseEvent mouseEvent(juce::Component& target, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
+inline juce::MouseEvent mouseEvent(juce::Component& target,
+                                   juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
 {
     return mouseEvent(target, target.getLocalBounds().getCentre().toFloat(), modifiers);
 }

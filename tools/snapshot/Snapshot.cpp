@@ -26,13 +26,15 @@ int main(int argc, char** argv)
     for (int i = 2; i + 1 < argc; i += 2)
     {
         const juce::String assignment(argv[i + 1]);
-        auto* p = processor.getParameterState().getParameter(assignment.upToFirstOccurrenceOf("=", false, false));
+        auto* p =
+            processor.getParameterState().getParameter(assignment.upToFirstOccurrenceOf("=", false, false));
         if (juce::String(argv[i]) != "--set" || p == nullptr)
         {
             std::cerr << "lowmancer-snapshot: cannot set " << assignment << "\n";
             return 2;
         }
-        p->setValueNotifyingHost(p->convertTo0to1(assignment.fromFirstOccurrenceOf("=", false, false).getFloatValue()));
+        p->setValueNotifyingHost(
+            p->convertTo0to1(assignment.fromFirstOccurrenceOf("=", false, false).getFloatValue()));
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());

@@ -36,7 +36,10 @@ protected:
         p->setValueNotifyingHost(p->convertTo0to1(realValue));
     }
 
-    float get(const char* id) const { return processor->getParameterState().getRawParameterValue(id)->load(); }
+    float get(const char* id) const
+    {
+        return processor->getParameterState().getRawParameterValue(id)->load();
+    }
     juce::String text(const char* id) const
     {
         return processor->getParameterState().getParameter(id)->getCurrentValueAsText();
@@ -60,7 +63,10 @@ protected:
     std::unique_ptr<LowmancerAudioProcessorEditor> editor;
 
 private:
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override { changes.push_back(index); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
+    {
+        changes.push_back(index);
+    }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
     {

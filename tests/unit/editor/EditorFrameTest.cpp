@@ -10,7 +10,8 @@ namespace
 // the panels are grey.
 bool isGrey(juce::Colour c)
 {
-    return std::abs(int(c.getRed()) - int(c.getGreen())) < 6 && std::abs(int(c.getGreen()) - int(c.getBlue())) < 6;
+    return std::abs(int(c.getRed()) - int(c.getGreen())) < 6 &&
+           std::abs(int(c.getGreen()) - int(c.getBlue())) < 6;
 }
 } // namespace
 
@@ -76,7 +77,8 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
     };
     for (const auto& row : table)
     {
-        EXPECT_EQ(row.component->getBounds(), row.bounds) << row.name << " is at " << row.component->getBounds().toString();
+        EXPECT_EQ(row.component->getBounds(), row.bounds)
+            << row.name << " is at " << row.component->getBounds().toString();
         EXPECT_EQ(row.component->getParentComponent(), editor.get()) << row.name << " is a direct child";
         EXPECT_TRUE(row.component->isVisible()) << row.name;
     }
@@ -92,14 +94,18 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
         expected.push_back(panel);
     expected.push_back(&editor->getFooter());
     for (auto* unit : {&f.cutoffUnit, &f.resonanceUnit})
-        expected.insert(expected.end(), {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
-    expected.insert(expected.end(), {f.driveUnit.knob.get(), &f.driveUnit.nameLabel, &editor->getFilterTypeSelector(),
-                                     &editor->getDistortionRoutingSelector()});
+        expected.insert(expected.end(),
+                        {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
+    expected.insert(expected.end(),
+                    {f.driveUnit.knob.get(), &f.driveUnit.nameLabel, &editor->getFilterTypeSelector(),
+                     &editor->getDistortionRoutingSelector()});
     for (auto* unit : {&l.rateUnit, &l.bitsUnit})
-        expected.insert(expected.end(), {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
+        expected.insert(expected.end(),
+                        {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
     expected.push_back(&l.routingSelector);
-    expected.insert(expected.end(), {o.dryWetUnit.knob.get(), o.dryWetUnit.depthSlider.get(), &o.dryWetUnit.inputJack,
-                                     &o.dryWetUnit.nameLabel, o.amplitudeUnit.knob.get(), &o.amplitudeUnit.nameLabel});
+    expected.insert(expected.end(),
+                    {o.dryWetUnit.knob.get(), o.dryWetUnit.depthSlider.get(), &o.dryWetUnit.inputJack,
+                     &o.dryWetUnit.nameLabel, o.amplitudeUnit.knob.get(), &o.amplitudeUnit.nameLabel});
     for (int n = 0; n < 2; ++n)
     {
         auto& s = editor->getLfoSection(n);
@@ -128,10 +134,12 @@ TEST_F(EditorTest, LooksAndShadows)
 
     auto& f = editor->getFilterSection();
     auto& l = editor->getLoFiSection();
-    for (auto* knob : {f.cutoffUnit.knob.get(), f.resonanceUnit.knob.get(), f.driveUnit.knob.get(), l.rateUnit.knob.get(),
-                       l.bitsUnit.knob.get(), o.amplitudeUnit.knob.get(), o.dryWetUnit.knob.get()})
+    for (auto* knob :
+         {f.cutoffUnit.knob.get(), f.resonanceUnit.knob.get(), f.driveUnit.knob.get(), l.rateUnit.knob.get(),
+          l.bitsUnit.knob.get(), o.amplitudeUnit.knob.get(), o.dryWetUnit.knob.get()})
         EXPECT_EQ(knob->getComponentEffect(), &editor->getKnobShadow());
-    for (auto* slider : {f.cutoffUnit.depthSlider.get(), o.dryWetUnit.depthSlider.get(), editor->getLfoMix().slider.get()})
+    for (auto* slider :
+         {f.cutoffUnit.depthSlider.get(), o.dryWetUnit.depthSlider.get(), editor->getLfoMix().slider.get()})
         EXPECT_EQ(slider->getComponentEffect(), nullptr);
 
     // Closing the window leaves no dangling default look behind.
@@ -212,12 +220,13 @@ TEST_F(EditorTest, PanelsAreDrawnAsDesigned)
     {
         int panel;
         juce::Colour accent;
-    } accents[] = {{0, colours.filter}, {1, colours.loFi}, {2, colours.output}, {3, colours.lfo}, {4, colours.lfo},
-                   {5, colours.lfo}};
+    } accents[] = {{0, colours.filter}, {1, colours.loFi}, {2, colours.output},
+                   {3, colours.lfo},    {4, colours.lfo},  {5, colours.lfo}};
     for (const auto& a : accents)
     {
         const auto b = panels[a.panel]->getBounds();
-        EXPECT_EQ(image.getPixelAt(b.getRight() - 10, b.getY() + 24), a.accent) << "accent line of " << titles[a.panel];
+        EXPECT_EQ(image.getPixelAt(b.getRight() - 10, b.getY() + 24), a.accent)
+            << "accent line of " << titles[a.panel];
         EXPECT_EQ(image.getPixelAt(b.getX() + 1, b.getCentreY()), juce::Colour(0xff303030)) << "frame";
         EXPECT_EQ(image.getPixelAt(b.getX() + 3, b.getY() + 1), juce::Colour(0xff303030)) << "frame";
         const auto header = image.getPixelAt(b.getCentreX(), b.getY() + 10);

@@ -37,7 +37,8 @@ TEST_F(EditorTest, DropsThatCarryNoSourceNumberAreIgnored)
 {
     auto& jack = editor->getInputJack(3);
     set("Bits_Mod_Source", 2.0f);
-    for (const auto& description : {juce::var("LFO 1"), juce::var(7), juce::var(-1), juce::var(1.0), juce::var()})
+    for (const auto& description :
+         {juce::var("LFO 1"), juce::var(7), juce::var(-1), juce::var(1.0), juce::var()})
     {
         jack.itemDragEnter(drag(description, *editor));
         jack.itemDropped(drag(description, *editor));
@@ -58,7 +59,8 @@ TEST_F(EditorTest, RightClickDisconnectsAndOtherClicksDoNothing)
     set("Cutoff_Mod_Source", 1.0f);
     jack.mouseUp(mouseEvent(jack, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "LFO 1");
-    editor->getOutputJack(0).mouseUp(mouseEvent(editor->getOutputJack(0), juce::ModifierKeys::rightButtonModifier));
+    editor->getOutputJack(0).mouseUp(
+        mouseEvent(editor->getOutputJack(0), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "LFO 1");
     jack.mouseUp(mouseEvent(jack, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "NONE");
@@ -67,7 +69,8 @@ TEST_F(EditorTest, RightClickDisconnectsAndOtherClicksDoNothing)
 TEST_F(EditorTest, JackWritesAreWrappedInChangeGestures)
 {
     auto& jack = editor->getInputJack(4);
-    const int index = processor->getParameterState().getParameter("Dry_Wet_Mix_Mod_Source")->getParameterIndex();
+    const int index =
+        processor->getParameterState().getParameter("Dry_Wet_Mix_Mod_Source")->getParameterIndex();
     gestures.clear();
     changes.clear();
     jack.itemDropped(drag(3, editor->getOutputJack(2)));

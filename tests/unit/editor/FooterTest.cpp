@@ -1,0 +1,236 @@
+#include "EditorFixture.h"
+
+#include "core/ParameterSet.h"
+
+namespace P = lowmancer::presets;
+using R = juce::Rectangle<int>;
+
+namespace
+{
+void writePreset(const juce::String& name, float cutoff)
+{
+    LowmancerAudioProcessor p;
+    auto* param = p.getParameterState().getParameter("Cutoff");
+    param->setValueNotifyingHost(param->convertTo0to1(cutoff));
+    P::getPresetsDirectory().createDirectory();
+    ASSERT_TRUE(
+        P::savePreset(p.getParameterState().copyState(), P::getPresetsDirectory().getChildFile(name + ".lmp"))
+            .wasOk());
+}
+} // namespace
+
+TEST_F(EditorTest, FooterLayoutAtBothSizes)
+{
+    auto& footer = editor->getFooter();
+    const struct
+    {
+        int w, h;
+        R name, prev, next, save, config, random;
+    } sizes[] = {
+        {636,
+         66,
+         {223, 13, 191, 20},
+         {198, 13, 20, 20},
+         {419, 13, 20, 20},
+         {374, 38, 40, 16},
+         {223, 38, 40, 16},
+         {459, 17, 51, 33}},
+        {640,
+         115,
+         {224, 23, 192, 34},
+         {199, 23, 20, 34},
+         {421, 23, 20, 34},
+         {376, 62, 40, 27},
+         {224, 62, 40, 27},
+         {461, 29, 51, 58}},
+    };
+    for (const auto& s : sizes)
+    {
+        footer.setSize(s.w, s.h);
+        EXPECT_EQ(footer.getPresetNameLabel().getBounds(), s.name) << s.w;
+        EXPECT_EQ(footer.getPresetMenuButton().getBounds(), s.name) << s.w;
+        EXPECT_EQ(footer.getPrevButton().getBounds(), s.prev) << s.w;
+        EXPECT_EQ(footer.getNextButton().getBounds(), s.next) << s.w;
+        EXPECT_EQ(footer.getSaveButton().getBounds(), s.save) << s.w;
+        EXPECT_EQ(footer.getConfigButton().getBounds(), s.config) << s.w;
+        EXPECT_EQ(footer.getRandomButton().getBounds(), s.random) << s.w;
+    }
+    Footer fresh(*processor);
+    EXPECT_EQ(fresh.getBounds(), R(0, 0, 640, 115)) << "its own size until the editor places it";
+    EXPECT_EQ(fresh.getPresetNameLabel().getText(), "") << "empty until the first tick";
+}
+
+TEST_F(EditorTest, FooterPaintsTheNameBoxShadowAndWordmarks)
+{
+    const auto image = render();
+    // The footer sits at (2, 332): its name box at (223, 13) inside it.
+    EXPECT_EQ(image.getPixelAt(2 + 300, 332 + 18), juce::Colour(0xff1c91ab)) << "name box";
+    EXPECT_EQ(image.getPixelAt(2 + 100, 332 + 60), juce::Colour(0xff191919)) << "footer ground";
+    EXPECT_GT(image.getPixelAt(2 + 100, 332 + 1).getRed(), image.getPixelAt(2 + 100, 332 + 9).getRed())
+        << "the shadow fades downwards";
+    int white = 0, grey = 0;
+    for (int y = 332 + 13; y < 332 + 53; ++y)
+        for (int x = 2 + 13; x < 2 + 166; ++x)
+            white += image.getPixelAt(x, y) == juce::Colour(0xffffffff) ? 1 : 0;
+    for (int y = 332 + 20; y < 332 + 46; ++y)
+        for (int x = 2 + 528; x < 2 + 623; ++x)
+            grey += image.getPixelAt(x, y) == juce::Colour(0xffbdbdbd) ? 1 : 0;
+    EXPECT_GT(white, 300) << "product wordmark";
+    EXPECT_GT(grey, 40) << "maker wordmark";
+    EXPECT_EQ(editor->getFooter().getPresetNameLabel().getText(), "INIT");
+}
+
+TEST_F(EditorTest, PresetMenuListsThePresetsAndLoadsTheChosenOne)
+{
+    auto& footer = editor->getFooter();
+    EXPECT_EQ(footer.buildPresetMenu({}).getNumItems(), 0) << "no presets, an empty menu";
+    footer.handlePresetMenuResult({}, 0);
+
+    writePreset("Alpha", 1000.0f);
+    writePreset("Beta", 2000.0f);
+    const auto names = P::listPresetNames();
+    processor->getCurrentPreset().set(names[1], "");
+    const auto menu = footer.buildPresetMenu(names);
+    ASSERT_EQ(menu.getNumItems(), 2);
+    juce::PopupMenu::MenuItemIterator items(menu);
+    for (int i = 0; items.next(); ++i)
+    {
+        const auto& item = items.getItem();
+        EXPECT_EQ(item.itemID, i + 1);
+        EXPECT_EQ(item.text, names[i]);
+        EXPECT_TRUE(item.isEnabled);
+        EXPECT_FALSE(item.isTicked);
+        EXPECT_EQ(item.colour, i == 1 ? juce::Colour(0xff1c91ab) : juce::Colour())
+            << "the current preset is coloured";
+    }
+
+    footer.handlePresetMenuResult(names, 0);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]) << "dismissing changes nothing";
+    footer.handlePresetMenuResult(names, 1);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), names[0]);
+    EXPECT_EQ(get("Cutoff"), names[0] == "Alpha" ? 1000.0f : 2000.0f);
+    editor->timerCallback();
+    EXPECT_EQ(footer.getPresetNameLabel().getText(), names[0]);
+}
+
+TEST_F(EditorTest, ArrowsStepThroughThePresets)
+{
+    writePreset("One", 1000.0f);
+    writePreset("Two", 2000.0f);
+    const auto names = P::listPresetNames();
+    auto& footer = editor->getFooter();
+    P::loadPresetAt(processor->getParameterState(), processor->getCurrentPreset(), names, 0);
+    footer.getNextButton().triggerClick();
+    testing_support::pumpMessages(10);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]);
+    footer.getNextButton().triggerClick();
+    testing_support::pumpMessages(10);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), names[0]) << "wraps around";
+    footer.getPrevButton().triggerClick();
+    testing_support::pumpMessages(10);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]);
+}
+
+TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
+{
+    auto& footer = editor->getFooter();
+    processor->getCurrentPreset().set("Before", "/before.lmp");
+    set("Drive", 42.0f);
+    footer.handleSaveDialogResult(P::getPresetsDirectory().getChildFile("Warm"));
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm");
+    EXPECT_TRUE(P::getPresetsDirectory().getChildFile("Warm.lmp").existsAsFile());
+    EXPECT_TRUE(footer.getLastSaveError().isEmpty());
+    EXPECT_TRUE(footer.buildPresetMenu(P::listPresetNames()).getNumItems() > 0);
+
+    // A folder that cannot be made: its parent is a plain file.
+    const auto blocker =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("not-a-folder");
+    ASSERT_TRUE(blocker.replaceWithText("x"));
+    footer.handleSaveDialogResult(blocker.getChildFile("Nope.lmp"));
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm") << "the previous preset stays current";
+    EXPECT_EQ(footer.getLastSaveError(), "Could not write preset to file.") << "and the user is told why";
+}
+
+TEST_F(EditorTest, ConfigurationMenu)
+{
+    const auto menu = Footer::buildConfigMenu();
+    const struct
+    {
+        int id;
+        const char* text;
+        bool enabled;
+    } expected[] = {{1, "INITIALIZE PARAMETERS", true},
+                    {2, "SAVE CURRENT STATE AS DEFAULT", true},
+                    {3, "OPEN PRESETS DIRECTORY", true},
+                    {4, "GO TO CRASH LOG", true},
+                    {-10, "LOWMANCER V 1.0.0", false}};
+    juce::PopupMenu::MenuItemIterator items(menu);
+    int i = 0;
+    while (items.next())
+    {
+        ASSERT_LT(i, 5);
+        EXPECT_EQ(items.getItem().itemID, expected[i].id);
+        EXPECT_EQ(items.getItem().text, expected[i].text);
+        EXPECT_EQ(items.getItem().isEnabled, expected[i].enabled);
+        EXPECT_FALSE(items.getItem().isSeparator);
+        ++i;
+    }
+    EXPECT_EQ(i, 5);
+
+    auto& footer = editor->getFooter();
+    set("Cutoff", 500.0f);
+    set("Bits", 3.0f);
+    processor->getCurrentPreset().set("Kept", "/kept.lmp");
+    gestures.clear();
+    footer.handleConfigMenuResult(Footer::initialiseParameters);
+    EXPECT_EQ(get("Cutoff"), 11000.0f);
+    EXPECT_EQ(get("Bits"), 16.0f);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
+    EXPECT_EQ(gestures.size(), 2u * lowmancer::numParameters);
+
+    set("Bits", 5.0f);
+    footer.handleConfigMenuResult(Footer::saveCurrentStateAsDefault);
+    EXPECT_TRUE(P::getUserDefaultFile().existsAsFile());
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
+
+    const auto before = get("Bits");
+    for (const int ignored : {0, static_cast<int>(Footer::versionLine), 99})
+        footer.handleConfigMenuResult(ignored);
+    EXPECT_EQ(get("Bits"), before);
+}
+
+TEST_F(EditorTest, RandomiseLeavesItsFiveParametersAlone)
+{
+    const char* untouched[] = {"Drive", "Amplitude", "Dry_Wet_Mix", "Dry_Wet_Mix_Mod_Depth",
+                               "Dry_Wet_Mix_Mod_Source"};
+    set("Drive", 37.0f);
+    set("Amplitude", -5.0f);
+    set("Dry_Wet_Mix", 63.0f);
+    set("Dry_Wet_Mix_Mod_Depth", 0.3f);
+    set("Dry_Wet_Mix_Mod_Source", 2.0f);
+    std::map<juce::String, float> before;
+    for (const auto* id : untouched)
+        before[id] = get(id);
+    processor->getCurrentPreset().set("Kept", "/kept.lmp");
+
+    auto& footer = editor->getFooter();
+    int moved = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        gestures.clear();
+        const auto cutoff = get("Cutoff");
+        footer.getRandomButton().triggerClick();
+        testing_support::pumpMessages(10);
+        moved += get("Cutoff") != cutoff ? 1 : 0;
+        EXPECT_EQ(gestures.size(), 48u) << "24 draws, each in its own gesture";
+        for (const auto* id : untouched)
+            EXPECT_EQ(get(id), before[id]) << id;
+        for (const auto* id : {"Distortion_Routing", "LFO_1_Sync", "LFO_2_Sync"})
+        {
+            const float v = processor->getParameterState().getParameter(id)->getValue();
+            EXPECT_TRUE(v == 0.0f || v == 1.0f) << id << " " << v;
+        }
+    }
+    EXPECT_GE(moved, 5);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
+}
