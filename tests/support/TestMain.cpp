@@ -4,8 +4,29 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
+
+namespace
+{
+// Under a bare Xvfb (no window manager) the framework provokes harmless X errors that Xlib's
+// default handler turns into an exit; hosts install a lenient handler, and so do the tests.
+int ignoreXError(void*, void*)
+{
+    return 0;
+}
+
+void installLenientXErrorHandler()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return;
+    if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<void* (*) (int (*)(void*, void*))>(dlsym(x11, "XSetErrorHandler")))
+            setHandler(ignoreXError);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +38,7 @@ int main(int argc, char** argv)
     setenv("HOME", home, 1);
     unsetenv("XDG_CONFIG_HOME");
 
+    installLenientXErrorHandler();
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;

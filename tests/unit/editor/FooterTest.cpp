@@ -149,6 +149,14 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
     footer.handleSaveDialogResult(blocker.getChildFile("Nope.lmp"));
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm") << "the previous preset stays current";
     EXPECT_EQ(footer.getLastSaveError(), "Could not write preset to file.") << "and the user is told why";
+
+    // The message appears in an alert window (the tests run under Xvfb); dismiss it.
+    testing_support::pumpMessages(50);
+    auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getName(), "Save Preset");
+    alert->exitModalState(0);
+    testing_support::pumpMessages(50);
 }
 
 TEST_F(EditorTest, ConfigurationMenu)
