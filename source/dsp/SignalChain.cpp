@@ -143,7 +143,7 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
     }
 }
 
-SignalChain::ControlFrame SignalChain::advanceControls(int i) noexcept
+SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals, int i) noexcept
 {
     const float cutoff = cutoffSmoother.getNextValue();
     const float drive = driveSmoother.getNextValue();
@@ -180,18 +180,19 @@ SignalChain::ControlFrame SignalChain::advanceControls(int i) noexcept
     f.bits = modulated(ModTarget::bits, bitsBase);
     f.dryWet = modulated(ModTarget::dryWet, dryWet);
 
-    buffer(Signal::amplitudeGain)[i] = amplitude;
-    buffer(Signal::dryWet)[i] = dryWet;
-    buffer(Signal::cutoff)[i] = cutoff;
-    buffer(Signal::drive)[i] = drive;
-    buffer(Signal::lfo1)[i] = lfo1;
-    buffer(Signal::lfo2)[i] = lfo2;
-    buffer(Signal::lfoMix)[i] = lfoMix;
-    buffer(Signal::modCutoff)[i] = f.cutoff;
-    buffer(Signal::modResonance)[i] = f.resonance;
-    buffer(Signal::modRate)[i] = f.rate;
-    buffer(Signal::modBits)[i] = f.bits;
-    buffer(Signal::modDryWet)[i] = f.dryWet;
+    const auto store = [&](Signal s, float v) noexcept { signals[static_cast<std::size_t>(s)][i] = v; };
+    store(Signal::amplitudeGain, amplitude);
+    store(Signal::dryWet, dryWet);
+    store(Signal::cutoff, cutoff);
+    store(Signal::drive, drive);
+    store(Signal::lfo1, lfo1);
+    store(Signal::lfo2, lfo2);
+    store(Signal::lfoMix, lfoMix);
+    store(Signal::modCutoff, f.cutoff);
+    store(Signal::modResonance, f.resonance);
+    store(Signal::modRate, f.rate);
+    store(Signal::modBits, f.bits);
+    store(Signal::modDryWet, f.dryWet);
     return f;
 }
 
@@ -237,7 +238,11 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     auto holds = holdStates;
     auto dc = dcBlockers;
 
-    ControlFrame now = advanceControls(0);
+    SignalPointers signals;
+    for (std::size_t k = 0; k < signals.size(); ++k)
+        signals[k] = workBuffers[k].getWritePointer(0);
+
+    ControlFrame now = advanceControls(signals, 0);
     float x[numChannels > 0 ? numChannels : 1];
     for (int ch = 0; ch < numChannels; ++ch)
         x[ch] = filterInput(channels[ch][0], now.drive);
@@ -252,7 +257,7 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
         ControlFrame next = now;
         if (i + 1 < n)
         {
-            next = advanceControls(i + 1);
+            next = advanceControls(signals, i + 1);
             for (int ch = 0; ch < numChannels; ++ch)
                 x[ch] = filterInput(channels[ch][i + 1], next.drive);
             c = coefficientsFor(next.cutoff, next.resonance);

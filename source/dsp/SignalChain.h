@@ -83,12 +83,12 @@ private:
         float drive, amplitude, cutoff, resonance, rate, bits, dryWet;
     };
 
-    ControlFrame advanceControls(int i) noexcept;
+    using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
+    ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     template <int numChannels>
     void processChannels(float* const* channels, int numSamples) noexcept;
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
     MixGains mixGainsFor(float dryWet) noexcept;
-    float* buffer(Signal s) noexcept { return workBuffers[static_cast<std::size_t>(s)].getWritePointer(0); }
 
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;

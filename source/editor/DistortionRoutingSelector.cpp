@@ -1,5 +1,6 @@
 #include "editor/DistortionRoutingSelector.h"
 
+#include "editor/ParameterHandle.h"
 #include "toolkit/Assets.h"
 
 DistortionRoutingSelector::DistortionRoutingSelector(juce::AudioProcessorParameter& p)
@@ -26,21 +27,8 @@ void DistortionRoutingSelector::mouseDown(const juce::MouseEvent& e)
     if (!e.mods.isLeftButtonDown())
         return;
     position = 1 - position;
-    write();
+    writeParameter(*parameter, static_cast<float>(position), isAbletonHost);
     repaint();
-}
-
-void DistortionRoutingSelector::write() const
-{
-    const auto value = static_cast<float>(position);
-    if (isAbletonHost)
-    {
-        parameter->setValueNotifyingHost(value);
-        return;
-    }
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(value);
-    parameter->endChangeGesture();
 }
 
 void DistortionRoutingSelector::refreshFromParameter()

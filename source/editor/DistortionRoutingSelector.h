@@ -17,8 +17,6 @@ public:
     unsigned int getPosition() const noexcept { return position; }
 
 private:
-    void write() const;
-
     unsigned int position = 0;
     juce::AudioProcessorParameter* parameter;
     bool isAbletonHost;

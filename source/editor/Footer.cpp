@@ -2,6 +2,7 @@
 
 #include "core/LowmancerAudioProcessor.h"
 #include "core/ProductInfo.h"
+#include "editor/ParameterHandle.h"
 #include "state/DiagnosticLog.h"
 #include "state/PresetLibrary.h"
 #include "toolkit/Assets.h"
@@ -303,15 +304,7 @@ void Footer::handleConfigMenuResult(int result)
 
 void Footer::pushParameterValue(int index, float value, bool ableton) const
 {
-    auto* parameter = processor->getParameters()[index];
-    if (ableton)
-    {
-        parameter->setValueNotifyingHost(value);
-        return;
-    }
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost(value);
-    parameter->endChangeGesture();
+    writeParameter(*processor->getParameters()[index], value, ableton);
 }
 
 void Footer::randomiseParameters()
