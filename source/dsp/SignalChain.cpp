@@ -134,10 +134,11 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         for (int c = 0; c < numProcessed; ++c)
             piece[c] = channels[c] + offset;
         const int n = std::min(capacity, numSamples - offset);
+        const bool steady = controlsAreSteady();
         if (numProcessed == 2)
-            processChannels<2>(piece, n);
+            steady ? processSteady<2>(piece, n) : processChannels<2>(piece, n);
         else if (numProcessed == 1)
-            processChannels<1>(piece, n);
+            steady ? processSteady<1>(piece, n) : processChannels<1>(piece, n);
         else
             processChannels<0>(piece, n);
     }
@@ -172,10 +173,10 @@ SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& sig
     f.cutoff = modulated(ModTarget::cutoff, cutoff);
     // The resonance depth is scaled by the sample-rate factor as well as the base.
     const auto& resonance = modSettings[static_cast<std::size_t>(ModTarget::resonance)];
-    f.resonance = resonance.source == 0 ? resonanceBase
-                                        : resonanceBase
-                                              + (resonance.depth * resonanceScale * sources[resonance.source])
-                                                    * (modulationLimits[1] - resonanceBase);
+    f.resonance = resonance.source == 0
+                      ? resonanceBase
+                      : resonanceBase + (resonance.depth * resonanceScale * sources[resonance.source]) *
+                                            (modulationLimits[1] - resonanceBase);
     f.rate = modulated(ModTarget::rate, rateBase);
     f.bits = modulated(ModTarget::bits, bitsBase);
     f.dryWet = modulated(ModTarget::dryWet, dryWet);
@@ -218,6 +219,98 @@ MixGains SignalChain::mixGainsFor(float dryWet) noexcept
     return gains;
 }
 
+SignalChain::SignalPointers SignalChain::signalPointers() noexcept
+{
+    SignalPointers signals;
+    for (std::size_t k = 0; k < signals.size(); ++k)
+        signals[k] = workBuffers[k].getWritePointer(0);
+    return signals;
+}
+
+bool SignalChain::controlsAreSteady() const noexcept
+{
+    for (const auto* smoother : {&cutoffSmoother, &driveSmoother, &amplitudeSmoother, &dryWetSmoother})
+        if (smoother->isSmoothing())
+            return false;
+    return std::all_of(modSettings.begin(), modSettings.end(),
+                       [](const ModSetting& m) { return m.source == 0; });
+}
+
+// Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
+// only the LFOs move (they run whether anything uses them or not). The same samples as the general
+// loop below, with the per-sample control work left out.
+template <int numChannels>
+void SignalChain::processSteady(float* const* channels, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    const auto signals = signalPointers();
+    const auto fill = [&](Signal s, float v)
+    { std::fill(signals[static_cast<std::size_t>(s)], signals[static_cast<std::size_t>(s)] + n, v); };
+    const float cutoff = cutoffSmoother.getTargetValue();
+    const float drive = driveSmoother.getTargetValue();
+    const float amplitude = amplitudeSmoother.getTargetValue();
+    const float dryWet = std::clamp(dryWetSmoother.getTargetValue(), 0.0f, 1.0f);
+    fill(Signal::amplitudeGain, amplitude);
+    fill(Signal::dryWet, dryWet);
+    fill(Signal::cutoff, cutoff);
+    fill(Signal::drive, drive);
+    fill(Signal::modCutoff, cutoff);
+    fill(Signal::modResonance, resonanceBase);
+    fill(Signal::modRate, rateBase);
+    fill(Signal::modBits, bitsBase);
+    fill(Signal::modDryWet, dryWet);
+
+    const FilterCoefficients c = coefficientsFor(cutoff, resonanceBase);
+    const MixGains g = mixGainsFor(dryWet);
+    const int r = static_cast<int>(rateBase);
+    const int b = static_cast<int>(bitsBase);
+    // Holding nothing and quantising nothing in series leaves the sample as it is.
+    const bool lofiPasses = r == 0 && b >= 16 && lofiRouting == static_cast<int>(LofiRouting::chain);
+    const bool preFilter = distortionRouting == static_cast<int>(DistortionRouting::preFilter);
+    const bool postFilter = distortionRouting == static_cast<int>(DistortionRouting::postFilter);
+
+    auto filters = filterStates;
+    auto holds = holdStates;
+    auto dc = dcBlockers;
+    float* lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
+    float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
+    float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
+
+    float x[numChannels];
+    for (int ch = 0; ch < numChannels; ++ch)
+        x[ch] = preFilter ? shape(channels[ch][0], drive) : channels[ch][0];
+
+    for (int i = 0; i < n; ++i)
+    {
+        float y[numChannels];
+        for (int ch = 0; ch < numChannels; ++ch)
+            y[ch] = filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+
+        lfo1[i] = lfos[0].next();
+        lfo2[i] = lfos[1].next();
+        lfoMix[i] = lfo1[i] * (1.0f - lfoMixAmount) + lfo2[i] * lfoMixAmount;
+
+        if (i + 1 < n)
+            for (int ch = 0; ch < numChannels; ++ch)
+                x[ch] = preFilter ? shape(channels[ch][i + 1], drive) : channels[ch][i + 1];
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto k = static_cast<std::size_t>(ch);
+            const float shaped = postFilter ? shape(y[ch], drive) : y[ch];
+            const float lofi = lofiPasses ? shaped : processLofi(holds[k], shaped, r, b, lofiRouting);
+            const float o = dc[k].process(amplitude * lofi);
+            channels[ch][i] = g.wet * o + g.dry * channels[ch][i];
+        }
+    }
+
+    filterStates = filters;
+    holdStates = holds;
+    dcBlockers = dc;
+}
+
 template <int numChannels>
 void SignalChain::processChannels(float* const* channels, int n) noexcept
 {
@@ -226,7 +319,8 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
 
     const bool preFilter = distortionRouting == static_cast<int>(DistortionRouting::preFilter);
     const bool postFilter = distortionRouting == static_cast<int>(DistortionRouting::postFilter);
-    const auto filterInput = [preFilter](float x, float drive) noexcept { return preFilter ? shape(x, drive) : x; };
+    const auto filterInput = [preFilter](float x, float drive) noexcept
+    { return preFilter ? shape(x, drive) : x; };
 
     // The filter's state runs through a tanh from one sample to the next, so this loop is bound
     // by that chain's latency. Everything that does not depend on the filter state (the other
@@ -238,10 +332,7 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     auto holds = holdStates;
     auto dc = dcBlockers;
 
-    SignalPointers signals;
-    for (std::size_t k = 0; k < signals.size(); ++k)
-        signals[k] = workBuffers[k].getWritePointer(0);
-
+    const auto signals = signalPointers();
     ControlFrame now = advanceControls(signals, 0);
     float x[numChannels > 0 ? numChannels : 1];
     for (int ch = 0; ch < numChannels; ++ch)

@@ -87,6 +87,10 @@ private:
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     template <int numChannels>
     void processChannels(float* const* channels, int numSamples) noexcept;
+    template <int numChannels>
+    void processSteady(float* const* channels, int numSamples) noexcept;
+    bool controlsAreSteady() const noexcept;
+    SignalPointers signalPointers() noexcept;
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
     MixGains mixGainsFor(float dryWet) noexcept;
 

@@ -86,9 +86,12 @@ void BM_ProcessBlock_Modulated(benchmark::State& state)
     runProcessor(state, *processor);
 }
 
-// The unavoidable transcendental calls per stereo frame on varying inputs.
+// The unavoidable transcendental calls per stereo frame on varying inputs: the shaper's sine of
+// the driven input, the band-pass node's tanh, and with a moving cutoff the coefficients' tangent.
+// The sine sees the same arguments as in the scenario it is the floor of: the library's sine
+// costs more past pi/4, which a drive gain of 8 reaches.
 template <bool withTangent>
-void floorLoop(benchmark::State& state)
+void floorLoop(benchmark::State& state, float driveGain)
 {
     const auto input = testInput();
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -105,8 +108,8 @@ void floorLoop(benchmark::State& state)
                 cutoff = cutoff > 17000.0 ? 1000.0 : cutoff + 3.0;
                 benchmark::DoNotOptimize(static_cast<float>(std::tan(cutoff * 6.283185307179586 / sampleRate / 2.0)));
             }
-            const float l = static_cast<float>(std::sin(static_cast<double>(left[i])));
-            const float r = static_cast<float>(std::sin(static_cast<double>(right[i])));
+            const float l = static_cast<float>(std::sin(static_cast<double>(driveGain * left[i])));
+            const float r = static_cast<float>(std::sin(static_cast<double>(driveGain * right[i])));
             left[i] = static_cast<float>(std::tanh(static_cast<double>(1.04f * l)));
             right[i] = static_cast<float>(std::tanh(static_cast<double>(1.04f * r)));
         }
@@ -116,14 +119,15 @@ void floorLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
+// Drive gains of the two scenarios: 0 % gives 1, 50 % gives 8.
 void BM_Floor_Static(benchmark::State& state)
 {
-    floorLoop<false>(state);
+    floorLoop<false>(state, 1.0f);
 }
 
 void BM_Floor_Modulated(benchmark::State& state)
 {
-    floorLoop<true>(state);
+    floorLoop<true>(state, 8.0f);
 }
 
 BENCHMARK(BM_ProcessBlock_Default);

@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                           p.lfo[1].wave = 3.0f;
                           return p;
                       }},
+        // Past the ramps nothing moves but the LFOs: the steady loop takes over.
+        ReferenceCase{"steadyDefaults", 44100.0, {3000, 700, 0, 512}, [](int) { return BlockParameters{}; }},
+        ReferenceCase{"steadyPostFilterLofi", 48000.0, {3000, 512, 333},
+                      [](int)
+                      {
+                          BlockParameters p;
+                          p.distortionRouting = 1.0f;
+                          p.drive = 30.0f;
+                          p.filterType = 3.0f;
+                          p.resonance = 40.0f;
+                          p.rate = 3.0f;
+                          p.bits = 6.0f;
+                          p.lofiRouting = 1.0f;
+                          p.dryWetMix = 60.0f;
+                          p.amplitude = -3.0f;
+                          p.lfo[0].wave = 2.0f;
+                          return p;
+                      }},
         ReferenceCase{"lowSampleRateTopCutoff", 22050.0, {2000, 2000},
                       [](int)
                       {
