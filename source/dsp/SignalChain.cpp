@@ -144,7 +144,7 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
     }
 }
 
-SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals, int i) noexcept
+inline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals, int i) noexcept
 {
     const float cutoff = cutoffSmoother.getNextValue();
     const float drive = driveSmoother.getNextValue();
@@ -197,7 +197,7 @@ SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& sig
     return f;
 }
 
-const FilterCoefficients& SignalChain::coefficientsFor(float cutoff, float resonance) noexcept
+inline const FilterCoefficients& SignalChain::coefficientsFor(float cutoff, float resonance) noexcept
 {
     const float c = std::min(cutoff, cutoffCeiling);
     if (c != lastCutoff || resonance != lastResonance)
@@ -209,7 +209,7 @@ const FilterCoefficients& SignalChain::coefficientsFor(float cutoff, float reson
     return coefficients;
 }
 
-MixGains SignalChain::mixGainsFor(float dryWet) noexcept
+inline MixGains SignalChain::mixGainsFor(float dryWet) noexcept
 {
     if (dryWet != lastMix)
     {
