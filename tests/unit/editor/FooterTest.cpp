@@ -242,3 +242,62 @@ TEST_F(EditorTest, RandomiseLeavesItsFiveParametersAlone)
     EXPECT_GE(moved, 5);
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
 }
+
+namespace
+{
+template <typename Type>
+Type* findChild(juce::Component& root)
+{
+    if (auto* found = dynamic_cast<Type*>(&root))
+        return found;
+    for (auto* child : root.getChildren())
+        if (auto* found = findChild<Type>(*child))
+            return found;
+    return nullptr;
+}
+
+juce::TextButton* findButton(juce::Component& root, const juce::String& text)
+{
+    if (auto* button = dynamic_cast<juce::TextButton*>(&root); button != nullptr && button->getButtonText() == text)
+        return button;
+    for (auto* child : root.getChildren())
+        if (auto* found = findButton(*child, text))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+TEST_F(EditorTest, SaveDialogWorksWithoutADesktopPortal)
+{
+    // No zenity or kdialog here: the framework's own dialog opens.
+    auto& footer = editor->getFooter();
+    footer.getSaveButton().triggerClick();
+    testing_support::pumpMessages(200);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->getName(), "Save Preset");
+    auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getRoot(), P::getPresetsDirectory());
+
+    // Type a name and press the save button, as a user would.
+    auto* nameBox = findChild<juce::TextEditor>(*browser);
+    ASSERT_NE(nameBox, nullptr);
+    nameBox->setText("FromDialog", juce::sendNotificationSync);
+    auto* save = findButton(*dialog, "Save");
+    ASSERT_NE(save, nullptr);
+    save->triggerClick();
+    testing_support::pumpMessages(300);
+    EXPECT_TRUE(P::getPresetsDirectory().getChildFile("FromDialog.lmp").existsAsFile());
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "FromDialog");
+
+    // Cancelling changes nothing.
+    footer.getSaveButton().triggerClick();
+    testing_support::pumpMessages(200);
+    dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    dialog->exitModalState(0);
+    testing_support::pumpMessages(200);
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "FromDialog");
+    EXPECT_EQ(P::listPresetNames(), juce::StringArray({"FromDialog"}));
+}
