@@ -12,7 +12,8 @@ namespace
 // Lowmancer's own state block inside what JUCE's VST3 host saves: the component state, base64.
 juce::MemoryBlock lowmancerBlockOfVst3(const juce::MemoryBlock& hostState)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+    const auto xml =
+        juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
     juce::MemoryBlock block;
     if (xml != nullptr)
         if (auto* component = xml->getChildByName("IComponent"))
@@ -45,7 +46,8 @@ juce::MemoryBlock withLv2StateString(const juce::MemoryBlock& lv2State, const ju
 std::map<juce::String, float> valuesOf(const juce::MemoryBlock& lowmancerBlock)
 {
     std::map<juce::String, float> values;
-    if (const auto state = lowmancer::readHostState(lowmancerBlock.getData(), static_cast<int>(lowmancerBlock.getSize())))
+    if (const auto state =
+            lowmancer::readHostState(lowmancerBlock.getData(), static_cast<int>(lowmancerBlock.getSize())))
         for (const auto& child : state->tree)
             values[child["id"].toString()] = static_cast<float>(child["value"]);
     return values;
@@ -60,9 +62,10 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
     {
         const char* id;
         float value;
-    } settings[] = {{"Cutoff", 2345.0f}, {"Resonance", 61.5f}, {"Filter_Type", 3.0f},  {"Drive", 12.5f},
-                    {"Bits", 6.0f},      {"Amplitude", -7.5f}, {"LFO_1_Sync", 1.0f},   {"LFO_2_Wave", 5.0f},
-                    {"LFOs_Mix", 20.0f}, {"Rate_Mod_Source", 2.0f}, {"Rate_Mod_Depth", 0.75f}};
+    } settings[] = {{"Cutoff", 2345.0f},       {"Resonance", 61.5f},     {"Filter_Type", 3.0f},
+                    {"Drive", 12.5f},          {"Bits", 6.0f},           {"Amplitude", -7.5f},
+                    {"LFO_1_Sync", 1.0f},      {"LFO_2_Wave", 5.0f},     {"LFOs_Mix", 20.0f},
+                    {"Rate_Mod_Source", 2.0f}, {"Rate_Mod_Depth", 0.75f}};
     for (const auto& s : settings)
         host::setReal(*vst3, Format::vst3, s.id, s.value);
 
@@ -70,7 +73,8 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
     vst3->getStateInformation(vst3State);
     const auto block = lowmancerBlockOfVst3(vst3State);
     const auto saved = valuesOf(block);
-    ASSERT_EQ(saved.size(), lowmancer::parameterTable().size()) << "the VST3 component state is Lowmancer's block";
+    ASSERT_EQ(saved.size(), lowmancer::parameterTable().size())
+        << "the VST3 component state is Lowmancer's block";
 
     auto lv2 = host::load(Format::lv2);
     ASSERT_NE(lv2, nullptr);
@@ -99,7 +103,8 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
             {
                 auto* p = host::findParameter(*lv2, info.name);
                 ASSERT_NE(p, nullptr);
-                EXPECT_NEAR(info.start + p->getValue() * (info.end - info.start), s.value, 1e-3f * (info.end - info.start))
+                EXPECT_NEAR(info.start + p->getValue() * (info.end - info.start), s.value,
+                            1e-3f * (info.end - info.start))
                     << s.id;
             }
 }

@@ -21,19 +21,21 @@ class AudioThread
 {
 public:
     explicit AudioThread(juce::AudioPluginInstance& plugin)
-        : thread([this, &plugin] {
-            juce::AudioBuffer<float> buffer(2, 256);
-            juce::MidiBuffer midi;
-            while (running)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        buffer.setSample(c, i, 0.3f * std::sin(0.05f * static_cast<float>(i)));
-                plugin.processBlock(buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        })
+        : thread(
+              [this, &plugin]
+              {
+                  juce::AudioBuffer<float> buffer(2, 256);
+                  juce::MidiBuffer midi;
+                  while (running)
+                  {
+                      for (int c = 0; c < 2; ++c)
+                          for (int i = 0; i < 256; ++i)
+                              buffer.setSample(c, i, 0.3f * std::sin(0.05f * static_cast<float>(i)));
+                      plugin.processBlock(buffer, midi);
+                      ++blocks;
+                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                  }
+              })
     {
     }
 
@@ -53,10 +55,21 @@ private:
 juce::Image screenshot(const juce::File& file)
 {
     juce::ChildProcess import;
-    if (!import.start(juce::StringArray{"import", "-window", "root", "-crop", "640x400+0+0", file.getFullPathName()}))
+    if (!import.start(
+            juce::StringArray{"import", "-window", "root", "-crop", "640x400+0+0", file.getFullPathName()}))
         return {};
     import.waitForProcessToFinish(20000);
     return juce::ImageFileFormat::loadFrom(file);
+}
+
+// Real pointer events on the display, as a user's hand would make them.
+void xdotool(const juce::StringArray& arguments)
+{
+    juce::StringArray command{"xdotool"};
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    ASSERT_TRUE(process.start(command)) << "xdotool";
+    process.waitForProcessToFinish(20000);
 }
 
 int countPixels(const juce::Image& image, juce::Colour colour)
@@ -93,8 +106,9 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
 
         if (round == 0)
         {
-            const auto file = juce::File(LOWMANCER_BINARY_DIR).getChildFile(juce::String("host-editor-")
-                                                                              + host::nameOf(GetParam()) + ".png");
+            const auto file =
+                juce::File(LOWMANCER_BINARY_DIR)
+                    .getChildFile(juce::String("host-editor-") + host::nameOf(GetParam()) + ".png");
             const auto image = screenshot(file);
             ASSERT_TRUE(image.isValid()) << "ImageMagick's import photographs the display";
             EXPECT_EQ(image.getWidth(), 640);
@@ -103,7 +117,59 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             EXPECT_GT(countPixels(image, juce::Colour(0xff191919)), 20000) << "panel bodies and footer";
             EXPECT_GT(countPixels(image, juce::Colour(0xff303030)), 3000) << "panel frames";
             EXPECT_EQ(image.getPixelAt(319, 100), juce::Colour(0xff000000)) << "gap between Filter and LoFi";
-            EXPECT_EQ(image.getPixelAt(100, 25), juce::Colour(0xff4bc89a)) << "the Filter panel's accent line";
+            EXPECT_EQ(image.getPixelAt(100, 25), juce::Colour(0xff4bc89a))
+                << "the Filter panel's accent line";
+
+            // Patch a cable with the mouse: from LFO 1's output jack to the cutoff's input jack.
+            auto* source = host::findParameter(*plugin, "Cutoff Mod Source");
+            ASSERT_NE(source, nullptr);
+            xdotool({"mousemove", "197",       "234", "sleep",     "0.2",   "mousedown", "1",         "sleep",
+                     "0.2",       "mousemove", "190", "220",       "sleep", "0.1",       "mousemove", "160",
+                     "170",       "sleep",     "0.1", "mousemove", "125",   "110",       "sleep",     "0.1",
+                     "mousemove", "121",       "107", "sleep",     "0.2",   "mouseup",   "1"});
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+            EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "the drop set the source to LFO 1";
+
+            // The cable is drawn on the window within a tick.
+            const auto patched =
+                screenshot(file.getSiblingFile(file.getFileNameWithoutExtension() + "-cable.png"));
+            const auto onCable = patched.getPixelAt(178, 146); // the curve's middle
+            EXPECT_GT(int(onCable.getGreen()) - int(onCable.getRed()), 20) << onCable.toString();
+
+            // A right-click on the input jack removes it.
+            xdotool({"mousemove", "121", "107", "sleep", "0.2", "click", "3"});
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(400);
+            EXPECT_EQ(source->getValue(), 0.0f) << "the right-click cleared the source";
+
+            // The other controls, clicked and dragged on the display.
+            const struct
+            {
+                const char* parameter;
+                juce::StringArray pointer;
+                float normalised;
+            } controls[] = {
+                {"Filter Type", {"mousemove", "239", "171", "sleep", "0.1", "click", "1"}, 1.0f / 3.0f},
+                {"Distortion Routing", {"mousemove", "159", "171", "sleep", "0.1", "click", "1"}, 1.0f},
+                {"LoFi Routing", {"mousemove", "457", "49", "sleep", "0.1", "click", "1"}, 0.5f},
+                {"LFO 1 SYNC", {"mousemove", "53", "267", "sleep", "0.1", "click", "1"}, 1.0f},
+                {"LFO 1 WAVE", {"mousemove", "77", "307", "sleep", "0.1", "click", "1"}, 2.0f / 6.0f},
+            };
+            for (const auto& c : controls)
+            {
+                xdotool(c.pointer);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+                EXPECT_NEAR(host::findParameter(*plugin, c.parameter)->getValue(), c.normalised, 1e-4f)
+                    << c.parameter;
+            }
+
+            // Dragging the cutoff knob upwards raises the cutoff.
+            auto* cutoff = host::findParameter(*plugin, "Cutoff");
+            const float before = cutoff->getValue();
+            xdotool({"mousemove", "80",  "59",        "sleep", "0.1", "mousedown", "1",
+                     "sleep",     "0.1", "mousemove", "80",    "40",  "sleep",     "0.1",
+                     "mousemove", "80",  "20",        "sleep", "0.1", "mouseup",   "1"});
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+            EXPECT_GT(cutoff->getValue(), before + 0.05f);
         }
 
         editor->removeFromDesktop();
@@ -115,4 +181,5 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EditorInHost, testing::ValuesIn(host::allFormats),
-                         [](const testing::TestParamInfo<Format>& info) { return std::string(host::nameOf(info.param)); });
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(host::nameOf(info.param)); });

@@ -34,10 +34,12 @@ int run(const juce::StringArray& command)
 juce::AudioBuffer<float> readWav(const juce::File& file)
 {
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(file.createInputStream().release(), true));
     if (reader == nullptr)
         return {};
-    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels),
+                                   static_cast<int>(reader->lengthInSamples));
     reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
     return audio;
 }
@@ -113,10 +115,18 @@ TEST_P(EveryFormat, StateRoundTripRestoresEveryParameter)
     {
         const char* name;
         float normalised;
-    } changes[] = {{"Cutoff", 0.3f},           {"Resonance", 0.75f},       {"Filter Type", 1.0f},
-                   {"Drive", 0.5f},            {"Bits", 0.4f},             {"Amp", 0.6f},
-                   {"LFO 2 WAVE", 0.5f},       {"LFO 1 SYNC", 1.0f},       {"Dry / Wet", 0.25f},
-                   {"Cutoff Mod Source", 1.0f}, {"Cutoff Mod Depth", 0.42f}, {"LFOs Mix", 0.1f}};
+    } changes[] = {{"Cutoff", 0.3f},
+                   {"Resonance", 0.75f},
+                   {"Filter Type", 1.0f},
+                   {"Drive", 0.5f},
+                   {"Bits", 0.4f},
+                   {"Amp", 0.6f},
+                   {"LFO 2 WAVE", 0.5f},
+                   {"LFO 1 SYNC", 1.0f},
+                   {"Dry / Wet", 0.25f},
+                   {"Cutoff Mod Source", 1.0f},
+                   {"Cutoff Mod Depth", 0.42f},
+                   {"LFOs Mix", 0.1f}};
 
     auto first = host::load(GetParam());
     ASSERT_NE(first, nullptr);
@@ -162,13 +172,27 @@ TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
     {
         const char* id;
         float value;
-    } settings[] = {{"Cutoff", 1500.0f},          {"Resonance", 55.0f},         {"Filter_Type", 2.0f},
-                    {"Drive", 35.0f},             {"Distortion_Routing", 1.0f}, {"Rate", 3.0f},
-                    {"Bits", 9.0f},               {"LoFi_Routing", 1.0f},       {"Amplitude", -3.0f},
-                    {"Dry_Wet_Mix", 80.0f},       {"LFO_1_Wave", 4.0f},         {"LFO_1_Rate", 2.5f},
-                    {"LFO_2_Sync", 1.0f},         {"LFO_2_Synced_Rate", 7.0f},  {"LFO_2_Wave", 2.0f},
-                    {"LFOs_Mix", 30.0f},          {"Cutoff_Mod_Source", 1.0f},  {"Cutoff_Mod_Depth", 0.4f},
-                    {"Bits_Mod_Source", 3.0f},    {"Bits_Mod_Depth", 0.5f},     {"Dry_Wet_Mix_Mod_Source", 2.0f},
+    } settings[] = {{"Cutoff", 1500.0f},
+                    {"Resonance", 55.0f},
+                    {"Filter_Type", 2.0f},
+                    {"Drive", 35.0f},
+                    {"Distortion_Routing", 1.0f},
+                    {"Rate", 3.0f},
+                    {"Bits", 9.0f},
+                    {"LoFi_Routing", 1.0f},
+                    {"Amplitude", -3.0f},
+                    {"Dry_Wet_Mix", 80.0f},
+                    {"LFO_1_Wave", 4.0f},
+                    {"LFO_1_Rate", 2.5f},
+                    {"LFO_2_Sync", 1.0f},
+                    {"LFO_2_Synced_Rate", 7.0f},
+                    {"LFO_2_Wave", 2.0f},
+                    {"LFOs_Mix", 30.0f},
+                    {"Cutoff_Mod_Source", 1.0f},
+                    {"Cutoff_Mod_Depth", 0.4f},
+                    {"Bits_Mod_Source", 3.0f},
+                    {"Bits_Mod_Depth", 0.5f},
+                    {"Dry_Wet_Mix_Mod_Source", 2.0f},
                     {"Dry_Wet_Mix_Mod_Depth", 0.2f}};
 
     juce::StringArray command{renderer.getFullPathName()};
@@ -206,8 +230,8 @@ TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < actual.getNumSamples(); ++i)
             if (actual.getSample(c, i) != expected.getSample(c, i) && ++mismatches <= 3)
-                ADD_FAILURE() << "channel " << c << ", sample " << i << ": " << actual.getSample(c, i) << " vs "
-                              << expected.getSample(c, i);
+                ADD_FAILURE() << "channel " << c << ", sample " << i << ": " << actual.getSample(c, i)
+                              << " vs " << expected.getSample(c, i);
     EXPECT_EQ(mismatches, 0);
 }
 

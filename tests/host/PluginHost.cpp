@@ -65,7 +65,8 @@ std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate
     if (format == Format::lv2)
     {
         const juce::File bundle(identifier);
-        const auto uris = pluginFormat->searchPathsForPlugins(juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), true, false);
+        const auto uris = pluginFormat->searchPathsForPlugins(
+            juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), true, false);
         EXPECT_EQ(uris.size(), 1) << uris.joinIntoString(", ");
         if (uris.isEmpty())
             return nullptr;

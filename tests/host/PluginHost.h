@@ -18,7 +18,8 @@ enum class Format
 const char* nameOf(Format format);
 constexpr Format allFormats[] = {Format::vst3, Format::vst2, Format::lv2};
 
-std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate = 48000.0, int blockSize = 512);
+std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate = 48000.0,
+                                                int blockSize = 512);
 
 // Parameters are looked up by name: VST3 adds "Bypass" at the end and LV2 one at the start.
 juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& plugin, const juce::String& name);

@@ -89,34 +89,38 @@ TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
 
     std::atomic<bool> running{true};
     std::atomic<int> blocks{0}, restores{0};
-    std::thread audio([&] {
-        juce::AudioBuffer<float> buffer(2, 256);
-        juce::MidiBuffer midi;
-        while (running)
+    std::thread audio(
+        [&]
         {
-            buffer.clear();
-            buffer.setSample(0, 0, 1.0f);
-            plugin->processBlock(buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            while (running)
+            {
+                buffer.clear();
+                buffer.setSample(0, 0, 1.0f);
+                plugin->processBlock(buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
     ASSERT_NE(editor, nullptr);
     editor->addToDesktop(0);
     editor->setVisible(true);
 
-    std::thread state([&] {
-        for (int i = 0; i < 40; ++i)
+    std::thread state(
+        [&]
         {
-            juce::MemoryBlock saved;
-            plugin->getStateInformation(saved);
-            plugin->setStateInformation(reference.getData(), static_cast<int>(reference.getSize()));
-            plugin->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-            ++restores;
-        }
-    });
+            for (int i = 0; i < 40; ++i)
+            {
+                juce::MemoryBlock saved;
+                plugin->getStateInformation(saved);
+                plugin->setStateInformation(reference.getData(), static_cast<int>(reference.getSize()));
+                plugin->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+                ++restores;
+            }
+        });
     // The message thread keeps running the window meanwhile.
     for (int i = 0; i < 200 && restores < 40; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
@@ -136,4 +140,5 @@ TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, Validation, testing::ValuesIn(host::allFormats),
-                         [](const testing::TestParamInfo<Format>& info) { return std::string(host::nameOf(info.param)); });
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(host::nameOf(info.param)); });

@@ -12,7 +12,7 @@
 
 namespace
 {
-using EntryPoint = AEffect* (*) (audioMasterCallback);
+using EntryPoint = AEffect* (*)(audioMasterCallback);
 
 VstIntPtr hostCallback(AEffect*, int opcode, int, VstIntPtr, void*, float)
 {
@@ -99,11 +99,20 @@ TEST_F(Vst2Entry, CapabilityAnswers)
         const char* query;
         VstIntPtr answer;
     } cases[] = {
-        {"receiveVstEvents", 1},      {"receiveVstMidiEvent", 1},    {"receiveVstMidiEvents", 1},
-        {"sendVstEvents", -1},        {"sendVstMidiEvent", -1},      {"sendVstMidiEvents", -1},
-        {"receiveVstTimeInfo", 1},    {"conformsToWindowRules", 1},  {"bypass", 1},
-        {"openCloseAnyThread", -1},   {"MPE", 0},                    {"offline", 0},
-        {"midiProgramNames", 0},      {"plugAsChannelInsert", 0},
+        {"receiveVstEvents", 1},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstMidiEvents", 1},
+        {"sendVstEvents", -1},
+        {"sendVstMidiEvent", -1},
+        {"sendVstMidiEvents", -1},
+        {"receiveVstTimeInfo", 1},
+        {"conformsToWindowRules", 1},
+        {"bypass", 1},
+        {"openCloseAnyThread", -1},
+        {"MPE", 0},
+        {"offline", 0},
+        {"midiProgramNames", 0},
+        {"plugAsChannelInsert", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(canDo(c.query), c.answer) << c.query;
