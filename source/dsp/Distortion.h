@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cmath>
+#include "dsp/FastMath.h"
 
 namespace lowmancer
 {
@@ -9,7 +9,7 @@ namespace lowmancer
 // The product is single precision, the sine double precision.
 inline float shape(float x, float driveGain) noexcept
 {
-    return static_cast<float>(std::sin(static_cast<double>(driveGain * x)));
+    return sinRounded(driveGain * x);
 }
 
 // Drive parameter (0..100 %) to the smoother's target gain (1..15).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/FastMath.h"
+
 #include <cmath>
 
 // Two-pole state-variable filter (trapezoidal integrators) with a soft-saturating band-pass path.
@@ -54,7 +56,7 @@ inline FilterOutputs runFilter(FilterState& state, const FilterCoefficients& c, 
     // unconditionally stable filter at small levels while keeping the saturation inside it.
     const float hp = (x - c.k * state.s1 - state.s2) * c.h;
     const float w1 = c.g * hp;
-    const float bp = static_cast<float>(std::tanh(static_cast<double>(1.04f * (w1 + state.s1))));
+    const float bp = tanhRounded(1.04f * (w1 + state.s1));
     const float bl = bp / 1.04f;
     const float w2 = c.g * bl;
     const float lp = w2 + state.s2;

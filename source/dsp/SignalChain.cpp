@@ -278,23 +278,30 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
     float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
     float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
 
-    float x[numChannels];
+    // The filter inputs are shaped a few samples ahead: the sine takes longer than one turn of the
+    // filter's loop, and the loop should never wait for it.
+    constexpr int ahead = 4;
+    const auto filterInput = [&](int ch, int i) noexcept
+    { return i < n ? (preFilter ? shape(channels[ch][i], drive) : channels[ch][i]) : 0.0f; };
+    float x[numChannels][ahead];
     for (int ch = 0; ch < numChannels; ++ch)
-        x[ch] = preFilter ? shape(channels[ch][0], drive) : channels[ch][0];
+        for (int i = 0; i < ahead; ++i)
+            x[ch][i] = filterInput(ch, i);
 
     for (int i = 0; i < n; ++i)
     {
+        const int slot = i % ahead;
         float y[numChannels];
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+        {
+            y[ch] =
+                filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch][slot]), filterType);
+            x[ch][slot] = filterInput(ch, i + ahead);
+        }
 
         lfo1[i] = lfos[0].next();
         lfo2[i] = lfos[1].next();
         lfoMix[i] = lfo1[i] * (1.0f - lfoMixAmount) + lfo2[i] * lfoMixAmount;
-
-        if (i + 1 < n)
-            for (int ch = 0; ch < numChannels; ++ch)
-                x[ch] = preFilter ? shape(channels[ch][i + 1], drive) : channels[ch][i + 1];
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
