@@ -84,8 +84,9 @@ TEST(FastMath, LargeAndSpecialInputs)
              {100.0f, -100.0f, 12345.678f, 1.0e30f, -1.0e30f, std::numeric_limits<float>::max(),
               std::numeric_limits<float>::denorm_min(), -0.0f, 0.0f})
             EXPECT_TRUE(sameBits(f.fast(x), f.library(x))) << f.name << "(" << x << ")";
-        EXPECT_TRUE(sameBits(tanhRounded(inf), 1.0f));
-        EXPECT_TRUE(std::isnan(sinRounded(inf)));
         EXPECT_TRUE(std::isnan(f.fast(std::numeric_limits<float>::quiet_NaN()))) << f.name;
     }
+    EXPECT_TRUE(sameBits(tanhRounded(inf), 1.0f));
+    EXPECT_TRUE(sameBits(tanhRounded(-inf), -1.0f));
+    EXPECT_TRUE(std::isnan(sinRounded(inf)));
 }
