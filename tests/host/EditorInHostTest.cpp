@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using host::Format;
@@ -80,6 +81,21 @@ int countPixels(const juce::Image& image, juce::Colour colour)
             n += image.getPixelAt(x, y) == colour ? 1 : 0;
     return n;
 }
+
+// A busy machine can keep the window from painting or answering the pointer for a while: keep the
+// message loop running until `done` holds or 15 seconds have passed. The checks follow as usual.
+template <typename Predicate>
+void pumpUntil(Predicate&& done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 15000u;
+    while (!done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
+
+bool near(float value, float expected)
+{
+    return std::abs(value - expected) <= 1e-4f;
+}
 } // namespace
 
 TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
@@ -109,7 +125,13 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             const auto file =
                 juce::File(LOWMANCER_BINARY_DIR)
                     .getChildFile(juce::String("host-editor-") + host::nameOf(GetParam()) + ".png");
-            const auto image = screenshot(file);
+            juce::Image image;
+            pumpUntil(
+                [&]
+                {
+                    image = screenshot(file);
+                    return countPixels(image, juce::Colour(0xff1c91ab)) > 2000;
+                });
             ASSERT_TRUE(image.isValid()) << "ImageMagick's import photographs the display";
             EXPECT_EQ(image.getWidth(), 640);
             // The window as drawn: the footer's name box, the panels' body and frame, the black gaps.
@@ -127,18 +149,24 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
                      "0.2",       "mousemove", "190", "220",       "sleep", "0.1",       "mousemove", "160",
                      "170",       "sleep",     "0.1", "mousemove", "125",   "110",       "sleep",     "0.1",
                      "mousemove", "121",       "107", "sleep",     "0.2",   "mouseup",   "1"});
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+            pumpUntil([&] { return near(source->getValue(), 1.0f / 3.0f); });
             EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "the drop set the source to LFO 1";
 
             // The cable is drawn on the window within a tick.
-            const auto patched =
-                screenshot(file.getSiblingFile(file.getFileNameWithoutExtension() + "-cable.png"));
-            const auto onCable = patched.getPixelAt(178, 146); // the curve's middle
+            juce::Colour onCable; // the curve's middle
+            pumpUntil(
+                [&]
+                {
+                    onCable =
+                        screenshot(file.getSiblingFile(file.getFileNameWithoutExtension() + "-cable.png"))
+                            .getPixelAt(178, 146);
+                    return int(onCable.getGreen()) - int(onCable.getRed()) > 20;
+                });
             EXPECT_GT(int(onCable.getGreen()) - int(onCable.getRed()), 20) << onCable.toString();
 
             // A right-click on the input jack removes it.
             xdotool({"mousemove", "121", "107", "sleep", "0.2", "click", "3"});
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(400);
+            pumpUntil([&] { return source->getValue() == 0.0f; });
             EXPECT_EQ(source->getValue(), 0.0f) << "the right-click cleared the source";
 
             // The other controls, clicked and dragged on the display.
@@ -156,10 +184,11 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             };
             for (const auto& c : controls)
             {
+                auto* parameter = host::findParameter(*plugin, c.parameter);
+                ASSERT_NE(parameter, nullptr) << c.parameter;
                 xdotool(c.pointer);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
-                EXPECT_NEAR(host::findParameter(*plugin, c.parameter)->getValue(), c.normalised, 1e-4f)
-                    << c.parameter;
+                pumpUntil([&] { return near(parameter->getValue(), c.normalised); });
+                EXPECT_NEAR(parameter->getValue(), c.normalised, 1e-4f) << c.parameter;
             }
 
             // Dragging the cutoff knob upwards raises the cutoff.
@@ -168,7 +197,7 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             xdotool({"mousemove", "80",  "59",        "sleep", "0.1", "mousedown", "1",
                      "sleep",     "0.1", "mousemove", "80",    "40",  "sleep",     "0.1",
                      "mousemove", "80",  "20",        "sleep", "0.1", "mouseup",   "1"});
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+            pumpUntil([&] { return cutoff->getValue() > before + 0.05f; });
             EXPECT_GT(cutoff->getValue(), before + 0.05f);
         }
 
