@@ -12,11 +12,7 @@ namespace tsl
 class TslKnob : public juce::Slider, public MIDITarget
 {
 public:
-    TslKnob();
-    ~TslKnob() override;
-
-    void mouseDown(const juce::MouseEvent& e) override;
-    void paint(juce::Graphics& g) override;
+    TslKnob() { setBufferedToImage(true); }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TslKnob)

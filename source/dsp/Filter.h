@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastMath.h"
+#include "model/Enumerations.h"
 
 #include <cmath>
 
@@ -70,23 +71,21 @@ inline float notchOf(const FilterOutputs& o) noexcept
     return static_cast<float>(0.5 * static_cast<double>(o.lowpass) + 0.5 * static_cast<double>(o.highpass));
 }
 
-// One filtered sample of the given FilterType number; a number outside 0..3 gives silence.
-inline float processFilter(FilterState& state, const FilterCoefficients& c, float x, int type) noexcept
+// The output that the filter type selects.
+inline float filterOutput(const FilterOutputs& o, FilterType type) noexcept
 {
-    const FilterOutputs o = runFilter(state, c, x);
     switch (type)
     {
-    case 0:
+    case FilterType::lowpass:
         return o.lowpass;
-    case 1:
+    case FilterType::highpass:
         return o.highpass;
-    case 2:
+    case FilterType::bandpass:
         return o.bandpass;
-    case 3:
+    case FilterType::notch:
         return notchOf(o);
-    default:
-        return 0.0f;
     }
+    return 0.0f;
 }
 
 } // namespace lowmancer

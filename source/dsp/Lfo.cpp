@@ -82,7 +82,7 @@ std::vector<std::vector<float>> buildWavetables()
 Lfo::Lfo()
     : wavetables(buildWavetables())
 {
-    setWaveform(static_cast<int>(LfoWaveform::sine));
+    setWaveform(LfoWaveform::sine);
 }
 
 void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
@@ -97,11 +97,11 @@ void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barM
     increment = static_cast<float>(sampleInterval) * rate;
 }
 
-void Lfo::setWaveform(int waveform) noexcept
+void Lfo::setWaveform(LfoWaveform waveform) noexcept
 {
-    const int w = juce::jlimit(0, numLfoWaveforms - 1, waveform);
+    const int w = juce::jlimit(0, numLfoWaveforms - 1, static_cast<int>(waveform));
     table = wavetables[static_cast<std::size_t>(w)].data();
-    steppedByCycle = w == static_cast<int>(LfoWaveform::random) || w == static_cast<int>(LfoWaveform::smoothRandom);
+    steppedByCycle = waveform == LfoWaveform::random || waveform == LfoWaveform::smoothRandom;
 }
 
 float Lfo::wrapLargeAdvance(float advanced) noexcept

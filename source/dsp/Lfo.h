@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Enumerations.h"
+#include "model/Enumerations.h"
 
 #include <cmath>
 #include <vector>
@@ -19,11 +19,11 @@ public:
     // Phase back to the start of a cycle; the random step and last phase carry on.
     void resetPhase() noexcept { phase = 0.0f; }
 
-    // Per block: free rate in hertz, or with sync on the synced note value at the given bar
-    // length; and the LfoWaveform number (0..6) to read.
+    // Per block: free rate in hertz, or with sync on the synced note value (0..17) at the given
+    // bar length; and the waveform to read.
     void setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
                  double sampleInterval) noexcept;
-    void setWaveform(int waveform) noexcept;
+    void setWaveform(LfoWaveform waveform) noexcept;
 
     // One output sample in 0..1, advancing the phase.
     float next() noexcept
@@ -40,14 +40,15 @@ public:
 
         // The table is read at the phase before this sample's advance; the random waveforms step
         // through their table once per cycle instead of following the phase.
-        const float x = steppedByCycle ? static_cast<float>(randomStep) * (1.0f / 1024.0f) : p;
-        const float position = x * 1024.0f;
-        const int j = position < 1024.0f ? static_cast<int>(position) : 1023;
+        constexpr float size = static_cast<float>(tableSize);
+        const float x = steppedByCycle ? static_cast<float>(randomStep) * (1.0f / size) : p;
+        const float position = x * size;
+        const int j = position < size ? static_cast<int>(position) : tableSize - 1;
         const float v = table[j];
 
         if (lastPhase > p)
         {
-            if (++randomStep == 1024)
+            if (++randomStep == tableSize)
                 randomStep = 0;
         }
         lastPhase = p;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Enumerations.h"
+
 #include <cmath>
 
 // Sample-rate reduction (hold) and amplitude quantising (crush), combined by the lo-fi routing.
@@ -46,26 +48,24 @@ inline float crush(float v, int levels) noexcept
     return (lo * inv + hi * inv) * 0.5f;
 }
 
-// routing is the LofiRouting number: 0 chain, 1 mix, 2 ring; anything else passes y through.
-inline float processLofi(SampleHoldState& state, float y, int holdFactor, int levels, int routing) noexcept
+inline float processLofi(SampleHoldState& state, float y, int holdFactor, int levels, LofiRouting routing) noexcept
 {
     switch (routing)
     {
-    case 0:
+    case LofiRouting::chain:
         return crush(hold(state, y, holdFactor), levels);
-    case 1:
+    case LofiRouting::mix:
     {
         const float crushed = crush(y, levels);
         return 0.5f * (crushed + hold(state, y, holdFactor));
     }
-    case 2:
+    case LofiRouting::ring:
     {
         const float crushed = crush(y, levels);
         return crushed * hold(state, y, holdFactor);
     }
-    default:
-        return y;
     }
+    return y;
 }
 
 } // namespace lowmancer

@@ -10,39 +10,26 @@ namespace lowmancer
 
 namespace
 {
-// Full modulation moves each target to the top of its parameter range.
-constexpr std::array<float, numModTargets> modulationLimits{18000.0f, 1.0f, 64.0f, 16.0f, 1.0f};
-
 // Work buffers beyond this length would only waste memory: longer blocks run in pieces anyway.
 constexpr int largestBufferedBlock = 1 << 16;
 
-float filterOutput(const FilterOutputs& o, int type) noexcept
+float amplitudeGainFor(float decibels) noexcept
 {
-    switch (type)
-    {
-    case static_cast<int>(FilterType::lowpass):
-        return o.lowpass;
-    case static_cast<int>(FilterType::highpass):
-        return o.highpass;
-    case static_cast<int>(FilterType::bandpass):
-        return o.bandpass;
-    case static_cast<int>(FilterType::notch):
-        return notchOf(o);
-    default:
-        return 0.0f;
-    }
+    return decibels > -100.0f ? std::pow(10.0f, decibels * 0.05f) : 0.0f;
 }
 } // namespace
 
 SignalChain::SignalChain()
 {
+    namespace P = ParameterIndex;
+    const BlockParameters defaults;
     for (auto* smoother : {&cutoffSmoother, &driveSmoother, &amplitudeSmoother, &dryWetSmoother})
         smoother->reset(sampleRate, rampSeconds);
-    cutoffSmoother.setCurrentAndTargetValue(11000.0f);
+    cutoffSmoother.setCurrentAndTargetValue(defaults[P::cutoff]);
     // The drive gain starts at 0, so the very first block fades the shaped signal in.
     driveSmoother.setCurrentAndTargetValue(0.0f);
-    amplitudeSmoother.setCurrentAndTargetValue(1.0f);
-    dryWetSmoother.setCurrentAndTargetValue(1.0f);
+    amplitudeSmoother.setCurrentAndTargetValue(amplitudeGainFor(defaults[P::amplitude]));
+    dryWetSmoother.setCurrentAndTargetValue(defaults.inDspUnits(P::dryWetMix));
 }
 
 void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
@@ -53,15 +40,14 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     sampleInterval = 1.0 / sampleRate;
     resonanceScale = sampleRate > 48000.0 ? 1.0f - 0.4f * static_cast<float>(44100.0 / sampleRate) : 1.0f;
-    tempoInfo.sampleRate = sampleRate;
 
-    for (auto& s : filterStates)
+    for (auto& s : channelStates.filters)
         s.reset();
-    for (auto& s : holdStates)
+    for (auto& s : channelStates.holds)
         s.reset();
     for (auto& lfo : lfos)
         lfo.resetPhase();
-    for (auto& dc : dcBlockers)
+    for (auto& dc : channelStates.dcBlockers)
         dc.reset(sampleRate);
 
     const int newCapacity = std::clamp(maximumBlockSize, 0, largestBufferedBlock) + extraCapacity;
@@ -89,31 +75,31 @@ void SignalChain::updateTempo(std::optional<double> hostBpm) noexcept
 
 void SignalChain::setParameters(const BlockParameters& p) noexcept
 {
-    cutoffSmoother.setTargetValue(p.cutoff);
-    resonanceBase = p.resonance * 0.01f * resonanceScale;
-    filterType = roundToIndex(p.filterType);
-    distortionRouting = roundToIndex(p.distortionRouting);
-    driveSmoother.setTargetValue(driveGainFor(p.drive));
-    rateBase = static_cast<float>(roundToIndex(p.rate));
-    bitsBase = static_cast<float>(roundToIndex(p.bits));
-    lofiRouting = roundToIndex(p.lofiRouting);
-    amplitudeSmoother.setTargetValue(p.amplitude > -100.0f ? std::pow(10.0f, p.amplitude * 0.05f) : 0.0f);
-    dryWetSmoother.setTargetValue(p.dryWetMix * 0.01f);
+    namespace P = ParameterIndex;
+    cutoffSmoother.setTargetValue(p[P::cutoff]);
+    resonanceBase = p.inDspUnits(P::resonance) * resonanceScale;
+    filterType = p.filterType();
+    distortionRouting = p.distortionRouting();
+    driveSmoother.setTargetValue(driveGainFor(p[P::drive]));
+    rateBase = static_cast<float>(roundToIndex(p[P::rate]));
+    bitsBase = static_cast<float>(roundToIndex(p[P::bits]));
+    lofiRouting = p.lofiRouting();
+    amplitudeSmoother.setTargetValue(amplitudeGainFor(p[P::amplitude]));
+    dryWetSmoother.setTargetValue(p.inDspUnits(P::dryWetMix));
 
-    for (std::size_t n = 0; n < lfos.size(); ++n)
+    for (int n = 0; n < static_cast<int>(lfos.size()); ++n)
     {
-        const auto& settings = p.lfo[n];
-        lfos[n].setRate(settings.rate, settings.sync > 0.5f, roundToIndex(settings.syncedRate),
-                        tempoInfo.barMilliseconds, sampleInterval);
-        lfos[n].setWaveform(roundToIndex(settings.wave));
+        auto& lfo = lfos[static_cast<std::size_t>(n)];
+        lfo.setRate(p.lfo(n, P::lfo1Rate), p.isOn(lfoParameter(n, P::lfo1Sync)), p.syncedRate(n),
+                    tempoInfo.barMilliseconds, sampleInterval);
+        lfo.setWaveform(p.lfoWaveform(n));
     }
-    lfoMixAmount = p.lfosMix * 0.01f;
+    lfoMixAmount = p.inDspUnits(P::lfosMix);
 
-    for (std::size_t t = 0; t < modSettings.size(); ++t)
+    for (int t = 0; t < numModTargets; ++t)
     {
-        const int source = roundToIndex(p.modulation[t].source);
-        modSettings[t].source = source >= 1 && source <= 3 ? source : 0;
-        modSettings[t].depth = p.modulation[t].depth;
+        const auto target = static_cast<ModTarget>(t);
+        modSettings[static_cast<std::size_t>(t)] = {p.modSource(target), p.modDepth(target)};
     }
 }
 
@@ -155,16 +141,16 @@ inline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointe
     const float lfo1 = lfos[0].next();
     const float lfo2 = lfos[1].next();
     const float lfoMix = lfo1 * (1.0f - lfoMixAmount) + lfo2 * lfoMixAmount;
-    const float sources[4] = {0.0f, lfo1, lfo2, lfoMix};
+    const float sources[numModSources] = {0.0f, lfo1, lfo2, lfoMix};
+    const auto sourceValue = [&sources](ModSource s) noexcept { return sources[static_cast<int>(s)]; };
 
     // Modulation only moves a target from its base towards the top of its range.
     const auto modulated = [&](ModTarget t, float base) noexcept
     {
         const auto& m = modSettings[static_cast<std::size_t>(t)];
-        if (m.source == 0)
+        if (m.source == ModSource::none)
             return base;
-        const float limit = modulationLimits[static_cast<std::size_t>(t)];
-        return base + (sources[m.source] * m.depth) * (limit - base);
+        return base + (sourceValue(m.source) * m.depth) * (modulationLimit(t) - base);
     };
 
     ControlFrame f;
@@ -173,10 +159,10 @@ inline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointe
     f.cutoff = modulated(ModTarget::cutoff, cutoff);
     // The resonance depth is scaled by the sample-rate factor as well as the base.
     const auto& resonance = modSettings[static_cast<std::size_t>(ModTarget::resonance)];
-    f.resonance = resonance.source == 0
+    f.resonance = resonance.source == ModSource::none
                       ? resonanceBase
-                      : resonanceBase + (resonance.depth * resonanceScale * sources[resonance.source]) *
-                                            (modulationLimits[1] - resonanceBase);
+                      : resonanceBase + (resonance.depth * resonanceScale * sourceValue(resonance.source)) *
+                                            (modulationLimit(ModTarget::resonance) - resonanceBase);
     f.rate = modulated(ModTarget::rate, rateBase);
     f.bits = modulated(ModTarget::bits, bitsBase);
     f.dryWet = modulated(ModTarget::dryWet, dryWet);
@@ -233,7 +219,21 @@ bool SignalChain::controlsAreSteady() const noexcept
         if (smoother->isSmoothing())
             return false;
     return std::all_of(modSettings.begin(), modSettings.end(),
-                       [](const ModSetting& m) { return m.source == 0; });
+                       [](const ModSetting& m) { return m.source == ModSource::none; });
+}
+
+template <int numChannels>
+inline void SignalChain::finishFrame(ChannelStates& states, const Tail& t, const float* filtered,
+                                     float* const* channels, int i) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto k = static_cast<std::size_t>(ch);
+        const float shaped = t.postFilter ? shape(filtered[ch], t.drive) : filtered[ch];
+        const float lofi = t.lofiPasses ? shaped : processLofi(states.holds[k], shaped, t.rate, t.bits, t.lofiRouting);
+        const float o = states.dcBlockers[k].process(t.amplitude * lofi);
+        channels[ch][i] = t.gains.wet * o + t.gains.dry * channels[ch][i];
+    }
 }
 
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
@@ -263,17 +263,19 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
     fill(Signal::modDryWet, dryWet);
 
     const FilterCoefficients c = coefficientsFor(cutoff, resonanceBase);
-    const MixGains g = mixGainsFor(dryWet);
     const int r = static_cast<int>(rateBase);
     const int b = static_cast<int>(bitsBase);
-    // Holding nothing and quantising nothing in series leaves the sample as it is.
-    const bool lofiPasses = r == 0 && b >= 16 && lofiRouting == static_cast<int>(LofiRouting::chain);
-    const bool preFilter = distortionRouting == static_cast<int>(DistortionRouting::preFilter);
-    const bool postFilter = distortionRouting == static_cast<int>(DistortionRouting::postFilter);
+    const bool preFilter = distortionRouting == DistortionRouting::preFilter;
+    const Tail tail{distortionRouting == DistortionRouting::postFilter,
+                    r == 0 && b >= 16 && lofiRouting == LofiRouting::chain,
+                    drive,
+                    amplitude,
+                    r,
+                    b,
+                    lofiRouting,
+                    mixGainsFor(dryWet)};
 
-    auto filters = filterStates;
-    auto holds = holdStates;
-    auto dc = dcBlockers;
+    auto states = channelStates;
     float* lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
     float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
     float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
@@ -294,8 +296,8 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
         float y[numChannels];
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            y[ch] =
-                filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch][slot]), filterType);
+            y[ch] = filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch][slot]),
+                                 filterType);
             x[ch][slot] = filterInput(ch, i + ahead);
         }
 
@@ -303,19 +305,10 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
         lfo2[i] = lfos[1].next();
         lfoMix[i] = lfo1[i] * (1.0f - lfoMixAmount) + lfo2[i] * lfoMixAmount;
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto k = static_cast<std::size_t>(ch);
-            const float shaped = postFilter ? shape(y[ch], drive) : y[ch];
-            const float lofi = lofiPasses ? shaped : processLofi(holds[k], shaped, r, b, lofiRouting);
-            const float o = dc[k].process(amplitude * lofi);
-            channels[ch][i] = g.wet * o + g.dry * channels[ch][i];
-        }
+        finishFrame<numChannels>(states, tail, y, channels, i);
     }
 
-    filterStates = filters;
-    holdStates = holds;
-    dcBlockers = dc;
+    channelStates = states;
 }
 
 template <int numChannels>
@@ -324,8 +317,8 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     if (n <= 0)
         return;
 
-    const bool preFilter = distortionRouting == static_cast<int>(DistortionRouting::preFilter);
-    const bool postFilter = distortionRouting == static_cast<int>(DistortionRouting::postFilter);
+    const bool preFilter = distortionRouting == DistortionRouting::preFilter;
+    const bool postFilter = distortionRouting == DistortionRouting::postFilter;
     const auto filterInput = [preFilter](float x, float drive) noexcept
     { return preFilter ? shape(x, drive) : x; };
 
@@ -335,9 +328,7 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     // DC blocker and mix) is placed around it, so the processor computes it while the chain waits.
     // Per-channel state lives in locals for the loop: as members it could alias the channel data,
     // which would force every update through memory and lengthen the chain.
-    auto filters = filterStates;
-    auto holds = holdStates;
-    auto dc = dcBlockers;
+    auto states = channelStates;
 
     const auto signals = signalPointers();
     ControlFrame now = advanceControls(signals, 0);
@@ -350,7 +341,7 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     {
         float y[numChannels > 0 ? numChannels : 1];
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = filterOutput(runFilter(filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+            y[ch] = filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
 
         ControlFrame next = now;
         if (i + 1 < n)
@@ -361,23 +352,14 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
             c = coefficientsFor(next.cutoff, next.resonance);
         }
 
-        const MixGains g = mixGainsFor(now.dryWet);
         const int r = static_cast<int>(now.rate);
         const int b = static_cast<int>(now.bits);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto k = static_cast<std::size_t>(ch);
-            const float shaped = postFilter ? shape(y[ch], now.drive) : y[ch];
-            const float lofi = processLofi(holds[k], shaped, r, b, lofiRouting);
-            const float o = dc[k].process(now.amplitude * lofi);
-            channels[ch][i] = g.wet * o + g.dry * channels[ch][i];
-        }
+        const Tail tail{postFilter, false, now.drive, now.amplitude, r, b, lofiRouting, mixGainsFor(now.dryWet)};
+        finishFrame<numChannels>(states, tail, y, channels, i);
         now = next;
     }
 
-    filterStates = filters;
-    holdStates = holds;
-    dcBlockers = dc;
+    channelStates = states;
 }
 
 } // namespace lowmancer

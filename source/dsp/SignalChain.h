@@ -43,13 +43,18 @@ public:
     void process(float* const* channels, int numChannels, int numSamples) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
-    double getSampleInterval() const noexcept { return sampleInterval; }
     float getResonanceScale() const noexcept { return resonanceScale; }
     const TempoInfo& getTempoInfo() const noexcept { return tempoInfo; }
     int getCapacity() const noexcept { return capacity; }
     const Lfo& getLfo(int index) const { return lfos[static_cast<std::size_t>(index)]; }
-    const FilterState& getFilterState(int channel) const { return filterStates[static_cast<std::size_t>(channel)]; }
-    const SampleHoldState& getHoldState(int channel) const { return holdStates[static_cast<std::size_t>(channel)]; }
+    const FilterState& getFilterState(int channel) const
+    {
+        return channelStates.filters[static_cast<std::size_t>(channel)];
+    }
+    const SampleHoldState& getHoldState(int channel) const
+    {
+        return channelStates.holds[static_cast<std::size_t>(channel)];
+    }
 
     // The per-sample control signals of the last piece processed, one work buffer each.
     enum class Signal
@@ -73,7 +78,7 @@ public:
 private:
     struct ModSetting
     {
-        int source = 0; // ModSource number
+        ModSource source = ModSource::none;
         float depth = 0.0f;
     };
 
@@ -83,12 +88,35 @@ private:
         float drive, amplitude, cutoff, resonance, rate, bits, dryWet;
     };
 
+    // Everything a channel carries from one sample to the next.
+    struct ChannelStates
+    {
+        std::array<FilterState, maxChannels> filters;
+        std::array<SampleHoldState, maxChannels> holds;
+        std::array<DcBlockerState, maxChannels> dcBlockers;
+    };
+
+    // What happens to a filtered sample: drive after the filter, lo-fi, amplitude, DC blocker and
+    // the dry/wet mix with the input it replaces.
+    struct Tail
+    {
+        bool postFilter;
+        bool lofiPasses; // holding nothing and quantising nothing in series
+        float drive, amplitude;
+        int rate, bits;
+        LofiRouting lofiRouting;
+        MixGains gains;
+    };
+
     using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     template <int numChannels>
     void processChannels(float* const* channels, int numSamples) noexcept;
     template <int numChannels>
     void processSteady(float* const* channels, int numSamples) noexcept;
+    template <int numChannels>
+    static void finishFrame(ChannelStates& states, const Tail& tail, const float* filtered,
+                            float* const* channels, int i) noexcept;
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
@@ -98,10 +126,8 @@ private:
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;
 
-    std::array<FilterState, maxChannels> filterStates;
-    std::array<SampleHoldState, maxChannels> holdStates;
+    ChannelStates channelStates;
     std::array<Lfo, 2> lfos;
-    std::array<DcBlockerState, maxChannels> dcBlockers;
     std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
     int capacity = 0;
 
@@ -112,11 +138,11 @@ private:
 
     // Block values.
     float resonanceBase = 0.0f;
-    int filterType = 0;
-    int distortionRouting = 0;
+    FilterType filterType = FilterType::lowpass;
+    DistortionRouting distortionRouting = DistortionRouting::preFilter;
     float rateBase = 0.0f;
     float bitsBase = 16.0f;
-    int lofiRouting = 0;
+    LofiRouting lofiRouting = LofiRouting::chain;
     float lfoMixAmount = 0.5f;
     float cutoffCeiling = 18000.0f;
 

@@ -8,7 +8,6 @@ namespace lowmancer
 // Host tempo as last read on the audio thread; a bar is four beats.
 struct TempoInfo
 {
-    double sampleRate = 44100.0;
     float bpm = 120.0f;
     float barMilliseconds = 2000.0f;
 

@@ -1,8 +1,10 @@
 #include "editor/FilterTypeSelector.h"
 
-FilterTypeSelector::FilterTypeSelector(juce::AudioProcessorParameter& parameter,
-                                       juce::NormalisableRange<float> range)
-    : handle(parameter, std::move(range))
+namespace lowmancer
+{
+
+FilterTypeSelector::FilterTypeSelector(juce::AudioProcessorValueTreeState& state)
+    : ChoiceControl(state, ParameterIndex::filterType, Click::leftRelease)
     , icons{std::make_unique<LPFIcon>(), std::make_unique<HPFIcon>(), std::make_unique<BPFIcon>(),
             std::make_unique<BSFIcon>()}
 {
@@ -11,9 +13,7 @@ FilterTypeSelector::FilterTypeSelector(juce::AudioProcessorParameter& parameter,
         addChildComponent(*icon);
         icon->setInterceptsMouseClicks(false, false);
     }
-    setSize(400, 200);
-    index = handle.getIndex();
-    showIcon();
+    choiceChanged();
 }
 
 void FilterTypeSelector::resized()
@@ -33,27 +33,10 @@ void FilterTypeSelector::paintOverChildren(juce::Graphics& g)
     g.drawRect(getLocalBounds().toFloat(), 1.0f);
 }
 
-void FilterTypeSelector::mouseUp(const juce::MouseEvent& e)
+void FilterTypeSelector::choiceChanged()
 {
-    if (!e.mods.isLeftButtonDown())
-        return;
-    index = index < 3 ? index + 1 : 0;
-    handle.setIndex(index);
-    showIcon();
-}
-
-void FilterTypeSelector::refreshFromParameter()
-{
-    const int current = handle.getIndex();
-    if (current == index)
-        return;
-    index = current;
-    showIcon();
-}
-
-void FilterTypeSelector::showIcon()
-{
-    for (std::size_t i = 0; i < icons.size(); ++i)
-        icons[i]->setVisible(static_cast<int>(i) == index);
+    showOnly({icons[0].get(), icons[1].get(), icons[2].get(), icons[3].get()}, getIndex());
     repaint();
 }
+
+} // namespace lowmancer

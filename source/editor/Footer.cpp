@@ -1,62 +1,35 @@
 #include "editor/Footer.h"
 
-#include "core/LowmancerAudioProcessor.h"
-#include "core/ProductInfo.h"
 #include "editor/ParameterHandle.h"
+#include "model/ProductInfo.h"
 #include "state/DiagnosticLog.h"
 #include "state/PresetLibrary.h"
 #include "toolkit/Assets.h"
 
+namespace lowmancer
+{
+
 namespace
 {
-namespace P = lowmancer::presets;
+namespace P = presets;
 
 const juce::Colour presetBlue{0xff1c91ab};
 
-// Nearest integer, halves to even, of a proportion of the footer's size.
+// Nearest integer, halves to even, of a proportion of a size.
 int r(double proportion, int size)
 {
     return static_cast<int>(std::nearbyint(proportion * static_cast<double>(size)));
 }
 
-// The parameters the random button sets, in this order; switches are drawn as 0 or 1.
-struct RandomDraw
+juce::Rectangle<int> placed(const Footer::Proportions& p, int w, int h)
 {
-    const char* id;
-    bool isSwitch;
-};
-
-const RandomDraw randomDraws[] = {
-    {"Cutoff", false},
-    {"Cutoff_Mod_Depth", false},
-    {"Cutoff_Mod_Source", false},
-    {"Resonance", false},
-    {"Resonance_Mod_Depth", false},
-    {"Resonance_Mod_Source", false},
-    {"Distortion_Routing", true},
-    {"Filter_Type", false},
-    {"Rate", false},
-    {"Rate_Mod_Depth", false},
-    {"Rate_Mod_Source", false},
-    {"Bits", false},
-    {"Bits_Mod_Depth", false},
-    {"Bits_Mod_Source", false},
-    {"LoFi_Routing", false},
-    {"LFO_1_Rate", false},
-    {"LFO_1_Synced_Rate", false},
-    {"LFO_1_Sync", true},
-    {"LFO_1_Wave", false},
-    {"LFO_2_Rate", false},
-    {"LFO_2_Synced_Rate", false},
-    {"LFO_2_Sync", true},
-    {"LFO_2_Wave", false},
-    {"LFOs_Mix", false},
-};
+    return {r(p.x, w), r(p.y, h), r(p.w, w), r(p.h, h)};
+}
 } // namespace
 
-Footer::Footer(LowmancerAudioProcessor& p)
-    : processor(&p)
-    , isAbletonHost(juce::PluginHostType().isAbletonLive())
+Footer::Footer(juce::AudioProcessorValueTreeState& state, CurrentPreset& currentPreset)
+    : parameters(state)
+    , preset(currentPreset)
     , random(1)
     , prevIcon(tsl::drawableFrom(BinaryData::PrevIco_svg, BinaryData::PrevIco_svgSize))
     , prevDownIcon(tsl::drawableFrom(BinaryData::PrevIcoDown_svg, BinaryData::PrevIcoDown_svgSize))
@@ -112,14 +85,16 @@ Footer::~Footer()
 void Footer::resized()
 {
     const int w = getWidth(), h = getHeight();
-    const int x0 = r(0.35, w), y0 = r(0.1996, h), w0 = r(0.3, w), h0 = r(0.296, h);
-    presetNameLabel->setBounds(x0, y0, w0, h0);
-    presetMenuButton->setBounds(x0, y0, w0, h0);
-    prevButton->setBounds(x0 - 25, y0, 20, h0);
-    nextButton->setBounds(x0 + w0 + 5, y0, 20, h0);
-    saveButton->setBounds(x0 + w0 - 40, y0 + h0 + 5, 40, r(0.794, h0));
-    configButton->setBounds(x0, y0 + h0 + 5, 40, r(0.794, h0));
-    randomButton->setBounds(x0 + w0 + 45, r(0.2517, h), r(0.0797, w), r(0.5044, h));
+    const auto name = placed(nameBox, w, h);
+    presetNameLabel->setBounds(name);
+    presetMenuButton->setBounds(name);
+    prevButton->setBounds(name.getX() - arrowGap - arrowWidth, name.getY(), arrowWidth, name.getHeight());
+    nextButton->setBounds(name.getRight() + arrowGap, name.getY(), arrowWidth, name.getHeight());
+    const int iconY = name.getBottom() + iconButtonGap;
+    const int iconHeight = r(iconButtonHeight, name.getHeight());
+    saveButton->setBounds(name.getRight() - iconButtonWidth, iconY, iconButtonWidth, iconHeight);
+    configButton->setBounds(name.getX(), iconY, iconButtonWidth, iconHeight);
+    randomButton->setBounds(placed(randomBox, w, h).withX(name.getRight() + randomGap));
 }
 
 void Footer::paint(juce::Graphics& g)
@@ -128,33 +103,31 @@ void Footer::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xff191919));
 
     g.setColour(presetBlue);
-    g.fillRoundedRectangle(juce::Rectangle<int>(r(0.35, w), r(0.2, h), r(0.3, w), r(0.3, h)).toFloat(),
-                           10.0f);
+    g.fillRoundedRectangle(placed(presetBox, w, h).toFloat(), presetBoxRadius);
 
+    // A shade falling from the panels above.
     const auto centreX = static_cast<float>(r(0.5, w));
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff272727), centreX, 0.0f, juce::Colour(0x00272727),
-                                           centreX, 10.0f, false));
-    g.fillRect(0, 0, w, 10);
+                                           centreX, static_cast<float>(shadeHeight), false));
+    g.fillRect(0, 0, w, shadeHeight);
 
+    const auto maker = placed(makerWordmarkBox, w, h);
     if (makerWordmark != nullptr)
-        makerWordmark->drawWithin(
-            g, juce::Rectangle<int>(r(0.98, w) - r(0.15, w), r(0.3, h), r(0.15, w), r(0.4, h)).toFloat(),
-            juce::RectanglePlacement::centred, 1.0f);
+        makerWordmark->drawWithin(g, maker.withX(maker.getX() - maker.getWidth()).toFloat(),
+                                  juce::RectanglePlacement::centred, 1.0f);
     if (productWordmark != nullptr)
-        productWordmark->drawWithin(
-            g, juce::Rectangle<int>(r(0.02, w), r(0.2, h), r(0.24, w), r(0.6, h)).toFloat(),
-            juce::RectanglePlacement::centred, 1.0f);
+        productWordmark->drawWithin(g, placed(productWordmarkBox, w, h).toFloat(),
+                                    juce::RectanglePlacement::centred, 1.0f);
 }
 
 void Footer::buttonClicked(juce::Button* button)
 {
-    auto& parameters = processor->getParameterState();
     if (button == presetMenuButton.get())
         showPresetMenu();
     else if (button == prevButton.get())
-        P::stepPreset(parameters, processor->getCurrentPreset(), P::Direction::previous);
+        P::stepPreset(parameters, preset, P::Direction::previous);
     else if (button == nextButton.get())
-        P::stepPreset(parameters, processor->getCurrentPreset(), P::Direction::next);
+        P::stepPreset(parameters, preset, P::Direction::next);
     else if (button == saveButton.get())
         showSavePresetDialog();
     else if (button == configButton.get())
@@ -165,7 +138,7 @@ void Footer::buttonClicked(juce::Button* button)
 
 void Footer::refreshPresetName()
 {
-    const auto name = processor->getCurrentPreset().getName();
+    const auto name = preset.getName();
     if (presetNameLabel->getText() != name)
         presetNameLabel->setText(name, juce::dontSendNotification);
 }
@@ -176,7 +149,7 @@ void Footer::refreshPresetName()
 juce::PopupMenu Footer::buildPresetMenu(const juce::StringArray& names) const
 {
     juce::PopupMenu menu;
-    const auto current = processor->getCurrentPreset().getName();
+    const auto current = preset.getName();
     for (int i = 0; i < names.size(); ++i)
     {
         if (names[i] == current)
@@ -207,7 +180,7 @@ void Footer::showPresetMenu()
 void Footer::handlePresetMenuResult(const juce::StringArray& names, int result)
 {
     if (result > 0)
-        P::loadPresetAt(processor->getParameterState(), processor->getCurrentPreset(), names, result - 1);
+        P::loadPresetAt(parameters, preset, names, result - 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,7 +207,7 @@ void Footer::showSavePresetDialog()
 void Footer::handleSaveDialogResult(const juce::File& chosen)
 {
     const auto result =
-        P::saveAsPreset(processor->getParameterState(), processor->getCurrentPreset(), chosen);
+        P::saveAsPreset(parameters, preset, chosen);
     if (result.wasOk())
     {
         lastSaveError.clear();
@@ -257,7 +230,7 @@ juce::PopupMenu Footer::buildConfigMenu()
     menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
     menu.addItem(goToCrashLog, "GO TO CRASH LOG");
     menu.addItem(versionLine,
-                 (lowmancer::product::name + " " + lowmancer::product::versionLabel).toUpperCase(), false);
+                 (product::name + " " + product::versionLabel).toUpperCase(), false);
     return menu;
 }
 
@@ -281,40 +254,33 @@ void Footer::handleConfigMenuResult(int result)
     switch (result)
     {
     case initialiseParameters:
-    {
-        const bool ableton = juce::PluginHostType().isAbletonLive();
-        const auto& parameters = processor->getParameters();
-        for (int i = 0; i < parameters.size(); ++i)
-            pushParameterValue(i, parameters[i]->getDefaultValue(), ableton);
+        for (auto* parameter : parameters.processor.getParameters())
+            writeParameter(*parameter, parameter->getDefaultValue());
         break;
-    }
     case saveCurrentStateAsDefault:
-        P::saveUserDefault(processor->getParameterState());
+        P::saveUserDefault(parameters);
         break;
     case openPresetsDirectory:
         P::getPresetsDirectory().revealToUser();
         break;
     case goToCrashLog:
-        lowmancer::diagnostics::openDiagnosticLog();
+        diagnostics::openDiagnosticLog();
         break;
     default:
         break;
     }
 }
 
-void Footer::pushParameterValue(int index, float value, bool ableton) const
-{
-    writeParameter(*processor->getParameters()[index], value, ableton);
-}
-
 void Footer::randomiseParameters()
 {
-    auto& state = processor->getParameterState();
-    for (const auto& draw : randomDraws)
+    for (const auto& info : parameterTable())
     {
+        if (info.random == RandomDraw::kept)
+            continue;
         const float v = random.nextFloat();
-        const float value = draw.isSwitch ? (v > 0.5f ? 1.0f : 0.0f) : v;
-        if (auto* parameter = state.getParameter(draw.id))
-            pushParameterValue(parameter->getParameterIndex(), value, isAbletonHost);
+        const float value = info.random == RandomDraw::onOrOff ? (v > 0.5f ? 1.0f : 0.0f) : v;
+        writeParameter(*parameters.getParameter(info.id), value);
     }
 }
+
+} // namespace lowmancer

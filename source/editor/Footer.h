@@ -1,8 +1,11 @@
 #pragma once
 
+#include "state/CurrentPreset.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class LowmancerAudioProcessor;
+namespace lowmancer
+{
 
 // The strip at the bottom of the window: the current preset with previous/next arrows and a menu
 // of all presets, saving, randomising, the configuration menu, and the two wordmarks.
@@ -21,7 +24,26 @@ public:
         versionLine = -10
     };
 
-    explicit Footer(LowmancerAudioProcessor& processor);
+    // Where things go, as proportions of the footer's size (each rounded to whole pixels, halves
+    // to even) and fixed gaps in pixels. At the window's 636 x 66 the preset name box is
+    // (223, 13, 191, 20).
+    struct Proportions
+    {
+        double x, y, w, h;
+    };
+    static constexpr Proportions nameBox{0.35, 0.1996, 0.3, 0.296};
+    static constexpr Proportions presetBox{0.35, 0.2, 0.3, 0.3};
+    static constexpr Proportions randomBox{0.0, 0.2517, 0.0797, 0.5044}; // x follows the name box
+    static constexpr Proportions makerWordmarkBox{0.98, 0.3, 0.15, 0.4}; // x is the right edge
+    static constexpr Proportions productWordmarkBox{0.02, 0.2, 0.24, 0.6};
+    static constexpr double iconButtonHeight = 0.794; // of the name box's height
+    static constexpr int arrowWidth = 20, arrowGap = 5;
+    static constexpr int iconButtonWidth = 40, iconButtonGap = 5;
+    static constexpr int randomGap = 45;
+    static constexpr float presetBoxRadius = 10.0f;
+    static constexpr int shadeHeight = 10;
+
+    Footer(juce::AudioProcessorValueTreeState& state, CurrentPreset& currentPreset);
     ~Footer() override;
 
     void paint(juce::Graphics& g) override;
@@ -54,10 +76,9 @@ private:
     void showPresetMenu();
     void showSavePresetDialog();
     void showConfigMenu();
-    void pushParameterValue(int index, float value, bool ableton) const;
 
-    LowmancerAudioProcessor* processor;
-    bool isAbletonHost;
+    juce::AudioProcessorValueTreeState& parameters;
+    CurrentPreset& preset;
     juce::Random random;
 
     std::unique_ptr<juce::Drawable> prevIcon, prevDownIcon, nextIcon, nextDownIcon, saveIcon, configIcon,
@@ -75,3 +96,5 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(Footer)
 };
+
+} // namespace lowmancer

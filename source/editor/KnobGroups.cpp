@@ -1,6 +1,7 @@
 #include "editor/KnobGroups.h"
 
-#include "core/LowmancerAudioProcessor.h"
+namespace lowmancer
+{
 
 namespace
 {
@@ -15,16 +16,17 @@ void styleName(juce::Label& label, const juce::String& name, juce::Colour colour
 // The name sits under the knob, as wide as the cell, centred on the knob.
 void placeName(juce::Label& label, const juce::Component& knob, int cellWidth)
 {
-    label.setBounds(knob.getX() + (40 - cellWidth) / 2, knob.getBottom(), cellWidth, 14);
-}
-
-std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
-attach(LowmancerAudioProcessor& processor, const juce::String& id, juce::Slider& slider)
-{
-    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-        processor.getParameterState(), id, slider);
+    label.setBounds(knob.getX() + (ModulatableKnob::knobSize - cellWidth) / 2, knob.getBottom(), cellWidth,
+                    ModulatableKnob::nameHeight);
 }
 } // namespace
+
+std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+attachSlider(juce::AudioProcessorValueTreeState& state, int parameterIndex, juce::Slider& slider)
+{
+    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
+        state, parameterId(parameterIndex), slider);
+}
 
 std::unique_ptr<tsl::TslKnob> createKnob(juce::Colour colour)
 {
@@ -38,18 +40,26 @@ std::unique_ptr<tsl::TslKnob> createKnob(juce::Colour colour)
     return knob;
 }
 
-ModulatableKnob::ModulatableKnob(const juce::String& name, juce::Colour colour, int modTarget,
-                                 LowmancerAudioProcessor& processor, const juce::String& parameterId)
+ModulatableKnob::ModulatableKnob(const juce::String& name, juce::Colour colour, ModTarget modTarget,
+                                 juce::AudioProcessorValueTreeState& state)
     : knob(createKnob(colour))
     , depthSlider(createKnob(colour))
-    , inputJack(modTarget, processor)
+    , inputJack(modTarget, state)
     , target(modTarget)
-    , knobAttachment(attach(processor, parameterId, *knob))
-    , depthAttachment(attach(processor, parameterId + lowmancer::ParameterId::modDepthSuffix, *depthSlider))
+    , knobAttachment(attachSlider(state, modTargetBaseIndex(modTarget), *knob))
+    , depthAttachment(attachSlider(state, modDepthIndex(modTarget), *depthSlider))
 {
     depthSlider->setSliderStyle(juce::Slider::LinearHorizontal);
     depthSlider->setColour(juce::Slider::thumbColourId, colour);
     styleName(nameLabel, name, colour);
+}
+
+void ModulatableKnob::addTo(juce::Component& panel)
+{
+    panel.addAndMakeVisible(*knob);
+    panel.addAndMakeVisible(*depthSlider);
+    panel.addAndMakeVisible(inputJack);
+    panel.addAndMakeVisible(nameLabel);
 }
 
 void ModulatableKnob::place(juce::Rectangle<int> cell)
@@ -58,22 +68,31 @@ void ModulatableKnob::place(juce::Rectangle<int> cell)
     auto depthArea = cell.removeFromLeft(cell.getWidth() / 3 * 2);
     const auto jackArea = cell;
 
-    knob->setBounds(knobArea.withSizeKeepingCentre(40, 40));
+    knob->setBounds(knobArea.withSizeKeepingCentre(knobSize, knobSize));
     placeName(nameLabel, *knob, knobArea.getWidth());
-    depthSlider->setBounds(depthArea.withSizeKeepingCentre(80, 12));
-    inputJack.setBounds(jackArea.withSizeKeepingCentre(16, 16).withX(jackArea.getX() + 6));
+    depthSlider->setBounds(depthArea.withSizeKeepingCentre(depthWidth, depthHeight));
+    inputJack.setBounds(jackArea.withSizeKeepingCentre(jackSize, jackSize).withX(jackArea.getX() + jackInset));
 }
 
-PlainKnob::PlainKnob(const juce::String& name, juce::Colour colour, LowmancerAudioProcessor& processor,
-                     const juce::String& parameterId)
+PlainKnob::PlainKnob(const juce::String& name, juce::Colour colour, juce::AudioProcessorValueTreeState& state,
+                     int parameterIndex)
     : knob(createKnob(colour))
-    , attachment(attach(processor, parameterId, *knob))
+    , attachment(attachSlider(state, parameterIndex, *knob))
 {
     styleName(nameLabel, name, colour);
 }
 
+void PlainKnob::addTo(juce::Component& panel)
+{
+    panel.addAndMakeVisible(*knob);
+    panel.addAndMakeVisible(nameLabel);
+}
+
 void PlainKnob::place(juce::Rectangle<int> cell)
 {
-    knob->setBounds(cell.withSizeKeepingCentre(40, 40).translated(0, -7));
+    const int size = ModulatableKnob::knobSize;
+    knob->setBounds(cell.withSizeKeepingCentre(size, size).translated(0, -lift));
     placeName(nameLabel, *knob, cell.getWidth());
 }
+
+} // namespace lowmancer

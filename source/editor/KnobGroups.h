@@ -5,18 +5,26 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class LowmancerAudioProcessor;
+namespace lowmancer
+{
 
 // A rotary knob in a module's colour: dragged vertically, no text box, transparent background,
 // no keyboard focus. Its attachment gives it the parameter's range.
 std::unique_ptr<tsl::TslKnob> createKnob(juce::Colour colour);
 
-// A knob with its modulation: depth slider, input jack and name. A plain record; the editor adds
-// the parts to itself and places them with place().
+// A knob with its modulation: depth slider, input jack and name. A plain record; its panel adds
+// the parts to itself with addTo() and places them with place().
 struct ModulatableKnob
 {
-    ModulatableKnob(const juce::String& name, juce::Colour colour, int modTarget,
-                    LowmancerAudioProcessor& processor, const juce::String& parameterId);
+    static constexpr int knobSize = 40;
+    static constexpr int depthWidth = 80, depthHeight = 12;
+    static constexpr int jackSize = 16, jackInset = 6;
+    static constexpr int nameHeight = 14;
+
+    ModulatableKnob(const juce::String& name, juce::Colour colour, ModTarget modTarget,
+                    juce::AudioProcessorValueTreeState& state);
+
+    void addTo(juce::Component& panel);
 
     // Knob in the top two thirds of the cell, depth slider and jack side by side below it.
     void place(juce::Rectangle<int> cell);
@@ -25,7 +33,7 @@ struct ModulatableKnob
     std::unique_ptr<tsl::TslKnob> depthSlider;
     InputPatchPoint inputJack;
     juce::Label nameLabel;
-    int target;
+    ModTarget target;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> depthAttachment;
 };
@@ -33,12 +41,20 @@ struct ModulatableKnob
 // A knob without modulation, sitting a little higher in its cell.
 struct PlainKnob
 {
-    PlainKnob(const juce::String& name, juce::Colour colour, LowmancerAudioProcessor& processor,
-              const juce::String& parameterId);
+    static constexpr int lift = 7;
 
+    PlainKnob(const juce::String& name, juce::Colour colour, juce::AudioProcessorValueTreeState& state,
+              int parameterIndex);
+
+    void addTo(juce::Component& panel);
     void place(juce::Rectangle<int> cell);
 
     std::unique_ptr<tsl::TslKnob> knob;
     juce::Label nameLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };
+
+std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
+attachSlider(juce::AudioProcessorValueTreeState& state, int parameterIndex, juce::Slider& slider);
+
+} // namespace lowmancer

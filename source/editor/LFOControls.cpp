@@ -1,12 +1,15 @@
 #include "editor/LFOControls.h"
 
-#include "core/LowmancerAudioProcessor.h"
 #include "editor/KnobGroups.h"
+#include "editor/ModuleColours.h"
 #include "toolkit/Assets.h"
+
+namespace lowmancer
+{
 
 namespace
 {
-const juce::Colour lfoColour{0xffccb51f};
+const juce::Colour lfoColour = moduleColours.lfo;
 
 struct WaveIcon
 {
@@ -14,7 +17,7 @@ struct WaveIcon
     int size;
 };
 
-const WaveIcon waveIcons[] = {
+const WaveIcon waveIcons[numLfoWaveforms] = {
     {BinaryData::lfo_sine_svg, BinaryData::lfo_sine_svgSize},
     {BinaryData::lfo_square_svg, BinaryData::lfo_square_svgSize},
     {BinaryData::lfo_saw_up_svg, BinaryData::lfo_saw_up_svgSize},
@@ -32,16 +35,6 @@ std::unique_ptr<juce::Drawable> waveIcon(int i, juce::Colour colour)
     return icon;
 }
 
-juce::AudioProcessorParameter& parameterOf(LowmancerAudioProcessor& p, const juce::String& id)
-{
-    return *p.getParameterState().getParameter(id);
-}
-
-juce::String lfoId(int lfoIndex, const char* suffix)
-{
-    return "LFO_" + juce::String(lfoIndex + 1) + "_" + suffix;
-}
-
 // Nearest integer of a proportion of a size, computed in single precision.
 int proportion(float k, int size)
 {
@@ -51,30 +44,15 @@ int proportion(float k, int size)
 
 // ---------------------------------------------------------------------------------------------
 
-WaveformSelector::WaveformSelector(juce::AudioProcessorParameter& parameter,
-                                   juce::NormalisableRange<float> range)
-    : handle(parameter, std::move(range))
+WaveformSelector::WaveformSelector(juce::AudioProcessorValueTreeState& state, int lfoIndex)
+    : ChoiceControl(state, lfoParameter(lfoIndex, ParameterIndex::lfo1Wave), Click::areas)
 {
-    for (int i = 0; i < 7; ++i)
-        inactiveIcons.add(waveIcon(i, juce::Colour(0xff474747)).release());
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < numLfoWaveforms; ++i)
     {
-        auto* area = clickAreas.add(new juce::TextButton());
-        addAndMakeVisible(area);
-        area->setAlpha(0.0f);
-        area->addListener(this);
-        // The lit icons are children, but only paint() draws them.
-        if (auto* icon = activeIcons.add(waveIcon(i, lfoColour).release()))
-            addChildComponent(icon);
+        inactiveIcons.add(waveIcon(i, juce::Colour(0xff474747)).release());
+        activeIcons.add(waveIcon(i, lfoColour).release());
     }
-    refreshFromParameter();
-    repaint();
-}
-
-WaveformSelector::~WaveformSelector()
-{
-    for (auto* area : clickAreas)
-        area->removeListener(this);
+    addClickAreas(numLfoWaveforms);
 }
 
 void WaveformSelector::resized()
@@ -102,83 +80,31 @@ void WaveformSelector::paint(juce::Graphics& g)
             icon->drawWithin(g, iconArea(i).toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
     g.setColour(lfoColour);
     g.fillRect(0, h - 1, w, 1);
-    if (auto* icon = activeIcons[currentWave])
-        icon->drawWithin(g, iconArea(currentWave).toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
-}
-
-void WaveformSelector::buttonClicked(juce::Button* button)
-{
-    const int i = clickAreas.indexOf(static_cast<juce::TextButton*>(button));
-    if (i < 0)
-        return;
-    currentWave = i;
-    handle.setIndex(currentWave);
-    repaint();
-}
-
-void WaveformSelector::refreshFromParameter()
-{
-    const int wave = juce::jlimit(0, 6, handle.getIndex());
-    if (wave == currentWave)
-        return;
-    currentWave = wave;
-    repaint();
+    if (auto* icon = activeIcons[getIndex()])
+        icon->drawWithin(g, iconArea(getIndex()).toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-LFOSyncIcon::LFOSyncIcon(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range)
-    : handle(parameter, std::move(range))
+LFOSyncIcon::LFOSyncIcon(juce::AudioProcessorValueTreeState& state, int lfoIndex)
+    : ChoiceControl(state, lfoParameter(lfoIndex, ParameterIndex::lfo1Sync), Click::areas)
     , offIcon(tsl::drawableFrom(BinaryData::clock_svg, BinaryData::clock_svgSize))
     , onIcon(tsl::drawableFrom(BinaryData::clock_svg, BinaryData::clock_svgSize))
 {
-    addAndMakeVisible(clickArea);
-    clickArea.setAlpha(0.0f);
-    clickArea.addListener(this);
+    addClickAreas(1);
     if (onIcon != nullptr)
         onIcon->replaceColour(juce::Colour(0xffbdbdbd), lfoColour);
-    refreshFromParameter();
-    repaint();
-}
-
-LFOSyncIcon::~LFOSyncIcon()
-{
-    clickArea.removeListener(this);
-}
-
-void LFOSyncIcon::resized()
-{
-    clickArea.setBounds(getLocalBounds());
 }
 
 void LFOSyncIcon::paint(juce::Graphics& g)
 {
-    if (const auto* icon = syncOn ? onIcon.get() : offIcon.get())
+    if (const auto* icon = isSynced() ? onIcon.get() : offIcon.get())
         icon->drawWithin(g, getLocalBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
-}
-
-void LFOSyncIcon::buttonClicked(juce::Button* button)
-{
-    if (button != &clickArea)
-        return;
-    syncOn = !syncOn;
-    handle.setSwitch(syncOn);
-    repaint();
-}
-
-void LFOSyncIcon::refreshFromParameter()
-{
-    const bool on = handle.getSwitch();
-    if (on == syncOn)
-        return;
-    syncOn = on;
-    repaint();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, const juce::String& rateId,
-                               const juce::String& syncedRateId, juce::Colour colour)
+LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, int lfoIndex, juce::Colour colour)
     : rateKnob(createKnob(colour))
     , syncedRateKnob(createKnob(colour))
     , valueLabel(std::make_unique<juce::Label>())
@@ -189,11 +115,15 @@ LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, const 
     valueLabel->setColour(juce::Label::backgroundColourId, juce::Colour(0xff272727));
     valueLabel->setFont(juce::Font(12.0f, juce::Font::plain));
 
-    using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    rateAttachment = std::make_unique<Attachment>(state, rateId, *rateKnob);
-    syncedRateAttachment = std::make_unique<Attachment>(state, syncedRateId, *syncedRateKnob);
-    rateParameter = state.getParameter(rateId);
-    syncedRateParameter = state.getParameter(syncedRateId);
+    const int rate = lfoParameter(lfoIndex, ParameterIndex::lfo1Rate);
+    const int syncedRate = lfoParameter(lfoIndex, ParameterIndex::lfo1SyncedRate);
+    rateAttachment = attachSlider(state, rate, *rateKnob);
+    syncedRateAttachment = attachSlider(state, syncedRate, *syncedRateKnob);
+    rateParameter = state.getParameter(parameterId(rate));
+    syncedRateParameter = state.getParameter(parameterId(syncedRate));
+    // The text follows whichever rate is in use, however it changes.
+    rateKnob->onValueChange = [this] { showValue(); };
+    syncedRateKnob->onValueChange = [this] { showValue(); };
 
     // The knobs lie on the text, never drawn, only dragged.
     addAndMakeVisible(*valueLabel);
@@ -201,6 +131,7 @@ LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, const 
     addChildComponent(*syncedRateKnob);
     rateKnob->setAlpha(0.0f);
     syncedRateKnob->setAlpha(0.0f);
+    setSynced(state.getParameter(parameterId(lfoParameter(lfoIndex, ParameterIndex::lfo1Sync)))->getValue() > 0.5f);
 }
 
 void LFORateControl::resized()
@@ -210,31 +141,18 @@ void LFORateControl::resized()
         c->setBounds(getLocalBounds());
 }
 
-void LFORateControl::setSynced(bool synced)
+void LFORateControl::setSynced(bool isSynced)
 {
-    auto* shown = synced ? syncedRateParameter : rateParameter;
-    valueLabel->setText(shown->getText(shown->getValue(), 512), juce::dontSendNotification);
+    synced = isSynced;
+    showValue();
     rateKnob->setVisible(!synced);
     syncedRateKnob->setVisible(synced);
 }
 
-// ---------------------------------------------------------------------------------------------
-
-LFOSection::LFOSection(LowmancerAudioProcessor& processor, int lfoIndex)
-    : waveformSelector(parameterOf(processor, lfoId(lfoIndex, "Wave")),
-                       processor.getParameterState().getParameterRange(lfoId(lfoIndex, "Wave")))
-    , syncIcon(parameterOf(processor, lfoId(lfoIndex, "Sync")),
-               processor.getParameterState().getParameterRange(lfoId(lfoIndex, "Sync")))
-    , rateControl(processor.getParameterState(), lfoId(lfoIndex, "Rate"), lfoId(lfoIndex, "Synced_Rate"),
-                  lfoColour)
+void LFORateControl::showValue()
 {
+    auto* shown = synced ? syncedRateParameter : rateParameter;
+    valueLabel->setText(shown->getText(shown->getValue(), 512), juce::dontSendNotification);
 }
 
-void LFOSection::place(juce::Rectangle<int> body)
-{
-    auto top = body.removeFromTop(body.getHeight() / 2);
-    const auto left = top.removeFromLeft(top.getWidth() / 2);
-    syncIcon.setBounds(left.withSizeKeepingCentre(20, 20));
-    rateControl.setBounds(top.withSizeKeepingCentre(60, 20));
-    waveformSelector.setBounds(body.reduced(10));
-}
+} // namespace lowmancer

@@ -1,56 +1,43 @@
 #pragma once
 
-#include "editor/ParameterHandle.h"
+#include "editor/ChoiceControl.h"
 #include "toolkit/TslKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class LowmancerAudioProcessor;
+namespace lowmancer
+{
 
 // Seven waveform icons in a strip; a click on one selects it, the selected one is lit.
-class WaveformSelector : public juce::Component, public juce::Button::Listener
+class WaveformSelector : public ChoiceControl
 {
 public:
-    WaveformSelector(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range);
-    ~WaveformSelector() override;
+    WaveformSelector(juce::AudioProcessorValueTreeState& state, int lfoIndex);
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void buttonClicked(juce::Button* button) override;
 
-    void refreshFromParameter();
-    int getCurrentWave() const noexcept { return currentWave; }
-    juce::Button& getClickArea(int i) { return *clickAreas[i]; }
+    int getCurrentWave() const noexcept { return getIndex(); }
     // Where icon i is drawn, for a selector of this size.
     juce::Rectangle<int> iconArea(int i) const;
 
 private:
-    int currentWave = 0;
-    ParameterHandle handle;
-    juce::OwnedArray<juce::TextButton> clickAreas;
     juce::OwnedArray<juce::Drawable> activeIcons;
     juce::OwnedArray<juce::Drawable> inactiveIcons;
 };
 
 // The tempo-sync switch: a clock, grey when off and yellow when on.
-class LFOSyncIcon : public juce::Component, public juce::Button::Listener
+class LFOSyncIcon : public ChoiceControl
 {
 public:
-    LFOSyncIcon(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range);
-    ~LFOSyncIcon() override;
+    LFOSyncIcon(juce::AudioProcessorValueTreeState& state, int lfoIndex);
 
     void paint(juce::Graphics& g) override;
-    void resized() override;
-    void buttonClicked(juce::Button* button) override;
 
-    void refreshFromParameter();
-    bool isSynced() const noexcept { return syncOn; }
-    juce::Button& getClickArea() noexcept { return clickArea; }
+    bool isSynced() const noexcept { return getIndex() == 1; }
+    juce::Button& getClickArea() noexcept { return ChoiceControl::getClickArea(0); }
 
 private:
-    ParameterHandle handle;
-    bool syncOn = false;
-    juce::TextButton clickArea;
     std::unique_ptr<juce::Drawable> offIcon, onIcon;
 };
 
@@ -59,8 +46,7 @@ private:
 class LFORateControl : public juce::Component
 {
 public:
-    LFORateControl(juce::AudioProcessorValueTreeState& state, const juce::String& rateId,
-                   const juce::String& syncedRateId, juce::Colour colour);
+    LFORateControl(juce::AudioProcessorValueTreeState& state, int lfoIndex, juce::Colour colour);
 
     void resized() override;
     void setSynced(bool synced);
@@ -70,6 +56,9 @@ public:
     tsl::TslKnob& getSyncedRateKnob() noexcept { return *syncedRateKnob; }
 
 private:
+    void showValue();
+
+    bool synced = false;
     std::unique_ptr<tsl::TslKnob> rateKnob;
     std::unique_ptr<tsl::TslKnob> syncedRateKnob;
     std::unique_ptr<juce::Label> valueLabel;
@@ -79,15 +68,4 @@ private:
     juce::AudioProcessorParameter* syncedRateParameter;
 };
 
-// The three controls of one LFO panel (index 0 for LFO 1, 1 for LFO 2). The editor adds them to
-// itself and places them in the panel's body with place().
-struct LFOSection
-{
-    LFOSection(LowmancerAudioProcessor& processor, int lfoIndex);
-
-    void place(juce::Rectangle<int> body);
-
-    WaveformSelector waveformSelector;
-    LFOSyncIcon syncIcon;
-    LFORateControl rateControl;
-};
+} // namespace lowmancer

@@ -1,8 +1,13 @@
 #include "editor/LofiRoutingSelector.h"
 
+#include "editor/ModuleColours.h"
+
+namespace lowmancer
+{
+
 namespace
 {
-const juce::Colour green{0xff199143};
+const juce::Colour green = moduleColours.loFi;
 
 // A rectangle given as fractions of the icon's size, each component rounded to whole pixels.
 juce::Rectangle<int> part(const juce::Component& c, float x, float y, float w, float h)
@@ -50,60 +55,28 @@ void LofiRingIcon::paint(juce::Graphics& g)
     g.drawEllipse(part(*this, 0.25f, 0.25f, 0.5f, 0.5f).toFloat(), 2.0f);
 }
 
-LofiRoutingSelector::LofiRoutingSelector(juce::AudioProcessorParameter& parameter,
-                                         juce::NormalisableRange<float> range)
-    : handle(parameter, std::move(range))
+LofiRoutingSelector::LofiRoutingSelector(juce::AudioProcessorValueTreeState& state)
+    : ChoiceControl(state, ParameterIndex::lofiRouting, Click::areas)
     , icons{std::make_unique<LofiChainIcon>(), std::make_unique<LofiParallelIcon>(),
             std::make_unique<LofiRingIcon>()}
 {
     for (auto& icon : icons)
         addAndMakeVisible(*icon);
-    button.setAlpha(0.0f);
-    addAndMakeVisible(button);
-    button.addListener(this);
-    index = handle.getIndex();
-    showIcon();
-    setSize(200, 200);
-}
-
-LofiRoutingSelector::~LofiRoutingSelector()
-{
-    button.removeListener(this);
+    addClickAreas(1);
+    choiceChanged();
 }
 
 void LofiRoutingSelector::resized()
 {
     for (auto& icon : icons)
         icon->setBounds(getLocalBounds());
-    button.setBounds(getLocalBounds());
+    ChoiceControl::resized();
 }
 
-void LofiRoutingSelector::paint(juce::Graphics& g)
+void LofiRoutingSelector::choiceChanged()
 {
-    g.fillAll(juce::Colour(0xff272727).withAlpha(0.0f));
-}
-
-void LofiRoutingSelector::buttonClicked(juce::Button* clicked)
-{
-    if (clicked != &button)
-        return;
-    index = index < static_cast<int>(icons.size()) - 1 ? index + 1 : 0;
-    handle.setIndex(index);
-    showIcon();
-}
-
-void LofiRoutingSelector::refreshFromParameter()
-{
-    const int current = handle.getIndex();
-    if (current == index)
-        return;
-    index = current;
-    showIcon();
-}
-
-void LofiRoutingSelector::showIcon()
-{
-    for (std::size_t i = 0; i < icons.size(); ++i)
-        icons[i]->setVisible(static_cast<int>(i) == index);
+    showOnly({icons[0].get(), icons[1].get(), icons[2].get()}, getIndex());
     repaint();
 }
+
+} // namespace lowmancer

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "editor/ParameterHandle.h"
+#include "editor/ChoiceControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+namespace lowmancer
+{
 
 // Block diagrams of the three lo-fi routings.
 class LofiChainIcon : public juce::Component
@@ -27,26 +30,20 @@ public:
 };
 
 // Shows the lo-fi routing and steps to the next one on a click.
-class LofiRoutingSelector : public juce::Component, public juce::Button::Listener
+class LofiRoutingSelector : public ChoiceControl
 {
 public:
-    LofiRoutingSelector(juce::AudioProcessorParameter& parameter, juce::NormalisableRange<float> range);
-    ~LofiRoutingSelector() override;
+    explicit LofiRoutingSelector(juce::AudioProcessorValueTreeState& state);
 
     void resized() override;
-    void paint(juce::Graphics& g) override;
-    void buttonClicked(juce::Button* clicked) override;
 
-    void refreshFromParameter();
-    int getIndex() const noexcept { return index; }
-    juce::Button& getButton() noexcept { return button; }
+    juce::Button& getButton() noexcept { return getClickArea(0); }
     const juce::Component& getIcon(int i) const { return *icons[static_cast<std::size_t>(i)]; }
 
 private:
-    void showIcon();
+    void choiceChanged() override;
 
-    int index = 0;
-    ParameterHandle handle;
     std::array<std::unique_ptr<juce::Component>, 3> icons;
-    juce::TextButton button;
 };
+
+} // namespace lowmancer

@@ -1,90 +1,90 @@
 #pragma once
 
-#include "core/Enumerations.h"
-#include "editor/DistortionRoutingSelector.h"
-#include "editor/FilterTypeSelector.h"
 #include "editor/Footer.h"
-#include "editor/LFOControls.h"
-#include "editor/ModuleBackground.h"
 #include "editor/ModuleColours.h"
-#include "editor/PatchPoints.h"
 #include "editor/Sections.h"
+#include "state/CurrentPreset.h"
 #include "toolkit/TslBipolarLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 
-class LowmancerAudioProcessor;
+namespace lowmancer
+{
 
-// The plug-in window: six module panels, the knob groups, patch jacks and cables, the LFO
-// controls, the selectors and the footer, in a fixed 640 x 400. Members are built in declaration
-// order, which is also the stacking order of the children.
+// The plug-in window, a fixed 640 x 400: six module panels above the footer, and the cables
+// drawn over everything. The panels own and lay out their controls.
 class LowmancerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Timer,
                                       public juce::DragAndDropContainer
 {
 public:
-    explicit LowmancerAudioProcessorEditor(LowmancerAudioProcessor& processor);
+    static constexpr int width = 640, height = 400;
+    static constexpr int panelMargin = 1;  // around each panel
+    static constexpr int footerMargin = 2; // around the footer, twice that above it
+    static constexpr int pollMilliseconds = 50;
+
+    // What the window shows and changes: the processor's parameters and current preset, and the
+    // processor's interface scale for menu fonts.
+    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
+                                  CurrentPreset& currentPreset, const float* interfaceScale);
     ~LowmancerAudioProcessorEditor() override;
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
+    // Follows the current preset's name, which host state restores change on other threads.
     void timerCallback() override;
 
     // The parts, for those who drive the window from outside (tests, tools).
-    const juce::OwnedArray<ModuleBackground>& getModuleBackgrounds() const noexcept
+    std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
     {
-        return moduleBackgrounds;
+        return {&filterSection, &loFiSection, &outputSection, lfoSections[0].get(), lfoSections[1].get(), &lfoMix};
     }
     FilterSection& getFilterSection() noexcept { return filterSection; }
     LoFiSection& getLoFiSection() noexcept { return loFiSection; }
     OutputSection& getOutputSection() noexcept { return outputSection; }
-    FilterTypeSelector& getFilterTypeSelector() noexcept { return filterTypeSelector; }
-    DistortionRoutingSelector& getDistortionRoutingSelector() noexcept { return distortionRoutingSelector; }
-    LFOSection& getLfoSection(int index) noexcept { return *lfoSections[index]; }
+    FilterTypeSelector& getFilterTypeSelector() noexcept { return filterSection.filterTypeSelector; }
+    DistortionRoutingSelector& getDistortionRoutingSelector() noexcept
+    {
+        return filterSection.distortionRoutingSelector;
+    }
+    LFOSection& getLfoSection(int index) noexcept { return *lfoSections[static_cast<std::size_t>(index)]; }
     LFOMixControl& getLfoMix() noexcept { return lfoMix; }
     Footer& getFooter() noexcept { return footer; }
-    OutputPatchPoint& getOutputJack(int index) noexcept { return *outputJacks[index]; }
-    InputPatchPoint& getInputJack(int target) noexcept
-    {
-        return *inputJacks[static_cast<std::size_t>(target)];
-    }
+    OutputPatchPoint& getOutputJack(int index) noexcept { return *outputJacks[static_cast<std::size_t>(index)]; }
+    InputPatchPoint& getInputJack(int target) noexcept { return *inputJacks[static_cast<std::size_t>(target)]; }
     const juce::DropShadowEffect& getKnobShadow() const noexcept { return knobShadow; }
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
 
-    // The cables as drawn: from each routed target's source jack to its input jack.
+    // The cables as drawn, in window coordinates: from each routed target's source jack to its
+    // input jack.
     struct Cable
     {
-        int target;
+        ModTarget target;
         juce::Point<int> from, to;
     };
     std::vector<Cable> cables() const;
 
 private:
-    void addUnit(ModulatableKnob& unit);
-    void addUnit(PlainKnob& unit);
-
-    LowmancerAudioProcessor& processor;
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;
     juce::DropShadowEffect knobShadow;
-    ModuleColours colours;
-    std::array<InputPatchPoint*, lowmancer::numModTargets> inputJacks{};
-    juce::OwnedArray<OutputPatchPoint> outputJacks;
-    std::array<float, lowmancer::numModTargets> lastModSourceValues{};
 
-    juce::OwnedArray<ModuleBackground> moduleBackgrounds;
+    // Stacking order, lowest first.
     FilterSection filterSection;
-    FilterTypeSelector filterTypeSelector;
-    DistortionRoutingSelector distortionRoutingSelector;
     LoFiSection loFiSection;
     OutputSection outputSection;
-    juce::OwnedArray<LFOSection> lfoSections;
+    std::array<std::unique_ptr<LFOSection>, 2> lfoSections;
     LFOMixControl lfoMix;
     Footer footer;
 
+    std::array<InputPatchPoint*, numModTargets> inputJacks{};
+    std::array<OutputPatchPoint*, numModSources - 1> outputJacks{};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessorEditor)
 };
+
+} // namespace lowmancer

@@ -1,5 +1,8 @@
 #include "editor/ModuleBackground.h"
 
+namespace lowmancer
+{
+
 ModuleBackground::ModuleBackground(const juce::String& name, juce::Colour accentColour)
     : accent(accentColour)
     , title(std::make_unique<juce::Label>())
@@ -14,7 +17,9 @@ ModuleBackground::ModuleBackground(const juce::String& name, juce::Colour accent
 
 void ModuleBackground::resized()
 {
-    title->setBounds(8, 4, getWidth() - 16, 20);
+    constexpr int titleInset = 2 * frame;
+    title->setBounds(titleInset, frame, getWidth() - 2 * titleInset, bandHeight);
+    layOutControls();
 }
 
 void ModuleBackground::paint(juce::Graphics& g)
@@ -22,9 +27,11 @@ void ModuleBackground::paint(juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     g.fillAll(juce::Colour(0xff303030));
     g.setColour(juce::Colour(0xff191919));
-    g.fillRect(4, 4, w - 8, h - 8);
+    g.fillRect(frame, frame, w - 2 * frame, h - 2 * frame);
     g.setColour(juce::Colour(0x26bdbdbd));
-    g.fillRect(4, 4, w - 8, 20);
+    g.fillRect(frame, frame, w - 2 * frame, bandHeight);
     g.setColour(accent);
-    g.fillRect(4, 24, w - 8, 2);
+    g.fillRect(frame, frame + bandHeight, w - 2 * frame, accentHeight);
 }
+
+} // namespace lowmancer

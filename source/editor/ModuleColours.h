@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace lowmancer
+{
+
 // The window's colours: one per module and the cables'.
 struct ModuleColours
 {
@@ -11,3 +14,7 @@ struct ModuleColours
     juce::Colour lfo{0xffccb51f};
     juce::Colour cable{0x7f96ca30}; // 96CA30 at half opacity
 };
+
+inline const ModuleColours moduleColours;
+
+} // namespace lowmancer

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "model/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// How the editor's own controls (jacks, icons, selectors, footer commands) write a parameter:
-// wrapped in a change gesture, except in Ableton Live, which the gestures confuse.
-inline void writeParameter(juce::AudioProcessorParameter& parameter, float normalised, bool isAbletonHost)
+namespace lowmancer
 {
-    if (isAbletonHost)
+
+// Ableton Live is confused by change gestures around single writes, so they are left out there.
+inline bool hostWantsGestures()
+{
+    static const bool wanted = !juce::PluginHostType().isAbletonLive();
+    return wanted;
+}
+
+// How the editor's own controls (jacks, icons, selectors, footer commands) write a parameter:
+// wrapped in a change gesture where the host wants one.
+inline void writeParameter(juce::AudioProcessorParameter& parameter, float normalised)
+{
+    if (!hostWantsGestures())
     {
         parameter.setValueNotifyingHost(normalised);
         return;
@@ -16,25 +28,23 @@ inline void writeParameter(juce::AudioProcessorParameter& parameter, float norma
     parameter.endChangeGesture();
 }
 
-// A parameter with its range, for the controls that write choices and switches themselves.
+// A parameter of the table with its range, for the controls that write choices and switches
+// themselves.
 struct ParameterHandle
 {
-    ParameterHandle(juce::AudioProcessorParameter& parameterToControl,
-                    juce::NormalisableRange<float> rangeOfParameter)
-        : parameter(&parameterToControl)
-        , range(std::move(rangeOfParameter))
-        , isAbletonHost(juce::PluginHostType().isAbletonLive())
+    ParameterHandle(juce::AudioProcessorValueTreeState& state, int parameterIndex)
+        : parameter(state.getParameter(parameterId(parameterIndex)))
+        , range(parameter->getNormalisableRange())
     {
     }
 
-    void setNormalised(float value) const { writeParameter(*parameter, value, isAbletonHost); }
+    void setNormalised(float value) const { writeParameter(*parameter, value); }
 
     void setIndex(int index) const { setNormalised(range.convertTo0to1(static_cast<float>(index))); }
     int getIndex() const { return juce::roundToInt(range.convertFrom0to1(parameter->getValue())); }
-    void setSwitch(bool on) const { setNormalised(on ? 1.0f : 0.0f); }
-    bool getSwitch() const { return parameter->getValue() > 0.5f; }
 
-    juce::AudioProcessorParameter* parameter;
+    juce::RangedAudioParameter* parameter;
     juce::NormalisableRange<float> range;
-    bool isAbletonHost;
 };
+
+} // namespace lowmancer

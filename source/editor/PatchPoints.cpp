@@ -1,7 +1,10 @@
 #include "editor/PatchPoints.h"
 
-#include "core/LowmancerAudioProcessor.h"
+#include "editor/ModuleColours.h"
 #include "toolkit/Assets.h"
+
+namespace lowmancer
+{
 
 namespace
 {
@@ -19,19 +22,11 @@ void drawIcon(juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<flo
         icon->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
 }
 
-ParameterHandle sourceHandleFor(int target, LowmancerAudioProcessor& processor)
-{
-    using namespace lowmancer;
-    const auto& info =
-        parameterTable()[static_cast<std::size_t>(modSourceIndex(static_cast<ModTarget>(target)))];
-    auto& state = processor.getParameterState();
-    return ParameterHandle(*state.getParameter(info.id), state.getParameterRange(info.id));
-}
 } // namespace
 
-OutputPatchPoint::OutputPatchPoint(int sourceNumber)
-    : source(sourceNumber)
-    , icon(jackIcon(juce::Colour(0xffccb51f)))
+OutputPatchPoint::OutputPatchPoint(ModSource modSource)
+    : source(modSource)
+    , icon(jackIcon(moduleColours.lfo))
 {
 }
 
@@ -39,7 +34,7 @@ void OutputPatchPoint::mouseDrag(const juce::MouseEvent&)
 {
     // The framework ignores further requests while this drag is under way.
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
-        container->startDragging(juce::var(source), this);
+        container->startDragging(juce::var(static_cast<int>(source)), this);
 }
 
 void OutputPatchPoint::paint(juce::Graphics& g)
@@ -47,11 +42,19 @@ void OutputPatchPoint::paint(juce::Graphics& g)
     drawIcon(g, icon.get(), getLocalBounds().toFloat());
 }
 
-InputPatchPoint::InputPatchPoint(int targetNumber, LowmancerAudioProcessor& p)
-    : target(targetNumber)
-    , sourceParameter(sourceHandleFor(targetNumber, p))
-    , icon(jackIcon(juce::Colour(0xff96ca30)))
+InputPatchPoint::InputPatchPoint(ModTarget modTarget, juce::AudioProcessorValueTreeState& state)
+    : target(modTarget)
+    , sourceParameter(state, modSourceIndex(modTarget))
+    , icon(jackIcon(moduleColours.cable.withAlpha(1.0f)))
+    , attachment(*sourceParameter.parameter,
+                 [this](float value)
+                 {
+                     source = static_cast<ModSource>(juce::jlimit(0, numModSources - 1, juce::roundToInt(value)));
+                     if (onSourceChanged)
+                         onSourceChanged();
+                 })
 {
+    attachment.sendInitialUpdate();
 }
 
 bool InputPatchPoint::isInterestedInDragSource(const SourceDetails&)
@@ -77,10 +80,9 @@ void InputPatchPoint::itemDropped(const SourceDetails& details)
     if (description.isInt())
     {
         const int s = static_cast<int>(description);
-        if (s >= 0 && s <= 3)
+        if (s >= 0 && s < numModSources)
             sourceParameter.setIndex(s);
     }
-    // The cable itself appears at the editor's next timer tick.
     dragOver = false;
     repaint();
 }
@@ -96,7 +98,7 @@ void InputPatchPoint::paint(juce::Graphics& g)
     drawIcon(g, icon.get(), getLocalBounds().toFloat());
     if (dragOver)
     {
-        g.setColour(juce::Colour(0xffccb51f));
+        g.setColour(moduleColours.lfo);
         g.drawEllipse(getLocalBounds().toFloat().reduced(4.0f), 4.0f);
     }
 }
@@ -109,3 +111,5 @@ juce::Path modulationCable(juce::Point<int> from, juce::Point<int> to)
     cable.quadraticTo(juce::Point<int>(from.x, controlY).toFloat(), to.toFloat());
     return cable;
 }
+
+} // namespace lowmancer

@@ -4,31 +4,34 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class LowmancerAudioProcessor;
+#include <functional>
+
+namespace lowmancer
+{
 
 // An LFO's output jack: dragging from it starts a cable carrying its ModSource number.
 class OutputPatchPoint : public juce::Component
 {
 public:
-    explicit OutputPatchPoint(int sourceNumber);
+    explicit OutputPatchPoint(ModSource source);
 
     void mouseDrag(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
-    void resized() override {}
 
-    int getSource() const noexcept { return source; }
+    ModSource getSource() const noexcept { return source; }
 
 private:
-    int source;
+    ModSource source;
     std::unique_ptr<juce::Drawable> icon;
 };
 
 // A target's input jack: a cable dropped here sets the target's modulation source, a right-click
-// removes it. The connection lives only in the parameter.
+// removes it. The connection lives only in the parameter; onSourceChanged tells the window when it
+// changes, whoever changed it.
 class InputPatchPoint : public juce::Component, public juce::DragAndDropTarget
 {
 public:
-    InputPatchPoint(int targetNumber, LowmancerAudioProcessor& processor);
+    InputPatchPoint(ModTarget target, juce::AudioProcessorValueTreeState& state);
 
     bool isInterestedInDragSource(const SourceDetails&) override;
     void itemDragEnter(const SourceDetails&) override;
@@ -36,19 +39,25 @@ public:
     void itemDropped(const SourceDetails& details) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
-    void resized() override {}
 
-    int getTarget() const noexcept { return target; }
+    ModTarget getTarget() const noexcept { return target; }
+    ModSource getSource() const noexcept { return source; }
     const ParameterHandle& getSourceHandle() const noexcept { return sourceParameter; }
     bool isHighlighted() const noexcept { return dragOver; }
 
+    std::function<void()> onSourceChanged;
+
 private:
-    int target;
+    ModTarget target;
     ParameterHandle sourceParameter;
+    ModSource source = ModSource::none;
     bool dragOver = false;
     std::unique_ptr<juce::Drawable> icon;
+    juce::ParameterAttachment attachment;
 };
 
 // The cable from output (x1, y1) to input (x2, y2): a quadratic curve that sags from the output
 // jack's side.
 juce::Path modulationCable(juce::Point<int> from, juce::Point<int> to);
+
+} // namespace lowmancer

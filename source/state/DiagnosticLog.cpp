@@ -1,6 +1,6 @@
 #include "state/DiagnosticLog.h"
 
-#include "core/ProductInfo.h"
+#include "model/ProductInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #include "state/PresetLibrary.h"
 
-#include "core/ProductInfo.h"
+#include "model/ProductInfo.h"
 #include "state/PluginState.h"
 
 namespace lowmancer::presets

@@ -2,7 +2,7 @@
 // sine of the shaper and the double tanh of the filter per channel, plus the tangent of the
 // filter coefficients once per frame when the cutoff moves.
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +27,9 @@ juce::AudioBuffer<float> testInput()
     return buffer;
 }
 
-std::unique_ptr<LowmancerAudioProcessor> makeProcessor(std::initializer_list<std::pair<const char*, float>> settings)
+std::unique_ptr<lowmancer::LowmancerAudioProcessor> makeProcessor(std::initializer_list<std::pair<const char*, float>> settings)
 {
-    auto processor = std::make_unique<LowmancerAudioProcessor>();
+    auto processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
     lowmancer::replaceParameterState(processor->getParameterState(), lowmancer::createDefaultStateTree());
     for (const auto& [id, value] : settings)
     {
@@ -40,7 +40,7 @@ std::unique_ptr<LowmancerAudioProcessor> makeProcessor(std::initializer_list<std
     return processor;
 }
 
-void runProcessor(benchmark::State& state, LowmancerAudioProcessor& processor)
+void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& processor)
 {
     const auto input = testInput();
     juce::AudioBuffer<float> buffer(2, blockSize);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 
 #include <juce_events/juce_events.h>
@@ -9,9 +9,9 @@
 #include <cstdio>
 
 // One processor for the whole fuzzing run, in a private HOME so that nothing touches real folders.
-inline LowmancerAudioProcessor& fuzzProcessor()
+inline lowmancer::LowmancerAudioProcessor& fuzzProcessor()
 {
-    static LowmancerAudioProcessor* processor = []
+    static lowmancer::LowmancerAudioProcessor* processor = []
     {
         static char home[] = "/tmp/lowmancer-fuzz-home-XXXXXX";
         if (mkdtemp(home) == nullptr)
@@ -20,12 +20,12 @@ inline LowmancerAudioProcessor& fuzzProcessor()
         unsetenv("XDG_CONFIG_HOME");
         // Never shut down: the processor lives until the process ends.
         new juce::ScopedJuceInitialiser_GUI();
-        return new LowmancerAudioProcessor();
+        return new lowmancer::LowmancerAudioProcessor();
     }();
     return *processor;
 }
 
-inline juce::MemoryBlock stateOf(LowmancerAudioProcessor& p)
+inline juce::MemoryBlock stateOf(lowmancer::LowmancerAudioProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation(block);
@@ -33,7 +33,7 @@ inline juce::MemoryBlock stateOf(LowmancerAudioProcessor& p)
 }
 
 // Each input starts from the same state: every parameter at a non-default value and a name.
-inline void resetToBaseline(LowmancerAudioProcessor& p)
+inline void resetToBaseline(lowmancer::LowmancerAudioProcessor& p)
 {
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost(0.37f);

@@ -1,6 +1,6 @@
 #include "PluginHost.h"
 
-#include "core/ParameterSet.h"
+#include "model/ParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ void setReal(juce::AudioPluginInstance& plugin, Format format, const char* ident
         if (juce::String(info.id) != identifier)
             continue;
         const float normalised = format == Format::lv2 ? (value - info.start) / (info.end - info.start)
-                                                       : info.range().convertTo0to1(value);
+                                                       : rangeOf(info).convertTo0to1(value);
         setNormalised(plugin, info.name, normalised);
         return;
     }

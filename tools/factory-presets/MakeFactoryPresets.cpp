@@ -3,7 +3,7 @@
 //
 //     make-factory-presets <folder>
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
 
     for (const auto& preset : factoryPresets)
     {
-        LowmancerAudioProcessor processor;
+        lowmancer::LowmancerAudioProcessor processor;
         auto& state = processor.getParameterState();
         lowmancer::replaceParameterState(state, lowmancer::createDefaultStateTree());
         for (const auto& s : preset.settings)

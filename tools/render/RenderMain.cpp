@@ -2,8 +2,8 @@
 
 #include "DemoSignal.h"
 
-#include "core/LowmancerAudioProcessor.h"
-#include "core/ParameterSet.h"
+#include "plugin/LowmancerAudioProcessor.h"
+#include "model/ParameterSet.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
@@ -168,7 +168,7 @@ private:
     double bpm;
 };
 
-void applySettings(LowmancerAudioProcessor& processor, const Settings& s)
+void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings& s)
 {
     auto& state = processor.getParameterState();
     // Whatever the user's start-up preset is, a render starts from the defaults.
@@ -212,7 +212,7 @@ int render(const Settings& s)
     if (!reader->read(&audio, 0, length, 0, true, channels > 1))
         throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
 
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     layout.inputBuses.add(set);

@@ -4,7 +4,7 @@
 //
 // No display is needed: the window is painted into an image.
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "state/PluginState.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     lowmancer::replaceParameterState(processor.getParameterState(), lowmancer::createDefaultStateTree());
     for (int i = 2; i + 1 < argc; i += 2)
     {

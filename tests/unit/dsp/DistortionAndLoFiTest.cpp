@@ -53,7 +53,7 @@ TEST(LoFi, RoutingsCombineHoldAndQuantiser)
     {
         SampleHoldState state;
         for (std::size_t i = 0; i < c.in.size(); ++i)
-            EXPECT_EQ(processLofi(state, c.in[i], c.hold, c.levels, c.routing), c.out[i])
+            EXPECT_EQ(processLofi(state, c.in[i], c.hold, c.levels, static_cast<LofiRouting>(c.routing)), c.out[i])
                 << "routing " << c.routing << ", hold " << c.hold << ", sample " << i;
     }
 }

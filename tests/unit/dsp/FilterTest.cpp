@@ -127,24 +127,18 @@ TEST(Filter, ResonantRingStaysWithinTheSaturationAndDecays)
     }
 }
 
-TEST(Filter, TypeSelectsTheOutputAndUnknownTypesAreSilent)
+TEST(Filter, TypeSelectsTheOutput)
 {
     const auto c = computeFilterCoefficients(3000.0f, 0.3f, 1.0 / 44100.0);
     FilterState reference;
     reference.reset();
-    std::vector<FilterState> states(6);
-    for (auto& s : states)
-        s.reset();
     for (int i = 0; i < 200; ++i)
     {
         const float x = static_cast<float>(std::sin(i * 0.37)) * 0.7f;
         const auto o = runFilter(reference, c, x);
-        EXPECT_EQ(processFilter(states[0], c, x, 0), o.lowpass);
-        EXPECT_EQ(processFilter(states[1], c, x, 1), o.highpass);
-        EXPECT_EQ(processFilter(states[2], c, x, 2), o.bandpass);
-        EXPECT_EQ(processFilter(states[3], c, x, 3), notchOf(o));
-        EXPECT_EQ(processFilter(states[4], c, x, 4), 0.0f);
-        EXPECT_EQ(processFilter(states[5], c, x, -1), 0.0f);
-        EXPECT_EQ(states[4].s1, reference.s1) << "the states run on whatever the output";
+        EXPECT_EQ(filterOutput(o, FilterType::lowpass), o.lowpass);
+        EXPECT_EQ(filterOutput(o, FilterType::highpass), o.highpass);
+        EXPECT_EQ(filterOutput(o, FilterType::bandpass), o.bandpass);
+        EXPECT_EQ(filterOutput(o, FilterType::notch), notchOf(o));
     }
 }

@@ -76,7 +76,7 @@ TEST(Lfo, FreeRateSquareAtOneHertz)
 {
     Lfo lfo;
     lfo.setRate(1.0f, false, 0, 2000.0f, 1.0 / 44100.0);
-    lfo.setWaveform(square);
+    lfo.setWaveform(LfoWaveform::square);
     EXPECT_NEAR(lfo.getIncrement(), 2.2676e-5f, 1e-9f);
     int firstLow = -1, nextHigh = -1;
     for (int i = 0; i < 44100 + 100; ++i)
@@ -129,7 +129,7 @@ TEST(Lfo, SineStartsAtTheMiddleAfterAPhaseReset)
 {
     Lfo lfo;
     lfo.setRate(5.0f, false, 0, 2000.0f, 1.0 / 48000.0);
-    lfo.setWaveform(sine);
+    lfo.setWaveform(LfoWaveform::sine);
     for (int i = 0; i < 1000; ++i)
         lfo.next();
     lfo.resetPhase();
@@ -142,7 +142,7 @@ TEST(Lfo, RandomLevelsStepOncePerCycle)
     {
         Lfo lfo;
         lfo.setRate(128.0f, false, 0, 2000.0f, 1.0 / 1024.0); // exactly eight samples a cycle
-        lfo.setWaveform(wave);
+        lfo.setWaveform(static_cast<LfoWaveform>(wave));
         const auto& table = lfo.wavetable(static_cast<LfoWaveform>(wave));
         std::vector<float> out;
         for (int i = 0; i < 45; ++i)

@@ -4,7 +4,7 @@
 // channel on its own, every value recomputed at every sample, nothing cached or shared. The real
 // chain must produce the same samples, bit for bit.
 
-#include "core/Enumerations.h"
+#include "model/Enumerations.h"
 #include "dsp/BlockParameters.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
@@ -23,6 +23,7 @@
 namespace reference
 {
 using namespace lowmancer;
+namespace P = lowmancer::ParameterIndex;
 
 class Chain
 {
@@ -59,22 +60,23 @@ public:
         const int n = channels.empty() ? 0 : static_cast<int>(channels[0].size());
         const float barMs = 60000.0f / std::max(1.0f, bpm) * 4.0f;
 
-        cutoff.setTargetValue(p.cutoff);
-        drive.setTargetValue(p.drive * 0.01f * 14.0f + 1.0f);
-        amplitude.setTargetValue(p.amplitude > -100.0f ? std::pow(10.0f, p.amplitude * 0.05f) : 0.0f);
-        dryWet.setTargetValue(p.dryWetMix * 0.01f);
+        cutoff.setTargetValue(p[P::cutoff]);
+        drive.setTargetValue(p[P::drive] * 0.01f * 14.0f + 1.0f);
+        amplitude.setTargetValue(p[P::amplitude] > -100.0f ? std::pow(10.0f, p[P::amplitude] * 0.05f) : 0.0f);
+        dryWet.setTargetValue(p[P::dryWetMix] * 0.01f);
         for (int k = 0; k < 2; ++k)
-            lfos[static_cast<std::size_t>(k)].setRate(p.lfo[static_cast<std::size_t>(k)].rate,
-                                                      p.lfo[static_cast<std::size_t>(k)].sync > 0.5f,
-                                                      roundToIndex(p.lfo[static_cast<std::size_t>(k)].syncedRate),
-                                                      barMs, interval);
+            lfos[static_cast<std::size_t>(k)].setRate(p[lfoParameter(k, P::lfo1Rate)],
+                                                      p[lfoParameter(k, P::lfo1Sync)] > 0.5f,
+                                                      roundToIndex(p[lfoParameter(k, P::lfo1SyncedRate)]), barMs,
+                                                      interval);
 
         for (int k = 0; k < 2; ++k)
-            lfos[static_cast<std::size_t>(k)].setWaveform(roundToIndex(p.lfo[static_cast<std::size_t>(k)].wave));
+            lfos[static_cast<std::size_t>(k)].setWaveform(
+                static_cast<LfoWaveform>(roundToIndex(p[lfoParameter(k, P::lfo1Wave)])));
 
         // Control values per sample index.
         std::vector<float> cut(n), drv(n), amp(n), wet(n), l1(n), l2(n), lm(n);
-        const float m = p.lfosMix * 0.01f;
+        const float m = p[P::lfosMix] * 0.01f;
         for (int i = 0; i < n; ++i)
         {
             const auto k = static_cast<std::size_t>(i);
@@ -90,7 +92,7 @@ public:
         const auto source = [&](int target, std::size_t i, bool& present) -> float
         {
             present = true;
-            switch (roundToIndex(p.modulation[static_cast<std::size_t>(target)].source))
+            switch (roundToIndex(p[modSourceIndex(static_cast<ModTarget>(target))]))
             {
             case 1:
                 return l1[i];
@@ -107,11 +109,11 @@ public:
         {
             bool present = false;
             const float s = source(target, i, present);
-            const float d = p.modulation[static_cast<std::size_t>(target)].depth;
+            const float d = p[modDepthIndex(static_cast<ModTarget>(target))];
             return present ? base + (s * d) * (limit - base) : base;
         };
 
-        const float resonanceBase = p.resonance * 0.01f * scale;
+        const float resonanceBase = p[P::resonance] * 0.01f * scale;
         for (std::size_t c = 0; c < channels.size() && c < 2; ++c)
         {
             for (int i = 0; i < n; ++i)
@@ -120,22 +122,23 @@ public:
                 float& sample = channels[c][k];
                 const float dryIn = sample;
                 float x = dryIn;
-                if (roundToIndex(p.distortionRouting) == 0)
+                if (roundToIndex(p[P::distortionRouting]) == 0)
                     x = shape(x, drv[k]);
 
                 bool present = false;
                 const float s = source(1, k, present);
-                const float d = p.modulation[1].depth;
+                const float d = p[modDepthIndex(static_cast<ModTarget>(1))];
                 const float r = present ? resonanceBase + (d * scale * s) * (1.0f - resonanceBase) : resonanceBase;
                 const float fc = std::min(modulated(0, cut[k], 18000.0f, k), 0.49f * static_cast<float>(sampleRate));
                 const auto coefficients = computeFilterCoefficients(fc, r, interval);
-                float y = processFilter(filters[c], coefficients, x, roundToIndex(p.filterType));
-                if (roundToIndex(p.distortionRouting) == 1)
+                float y = filterOutput(runFilter(filters[c], coefficients, x),
+                                       static_cast<FilterType>(roundToIndex(p[P::filterType])));
+                if (roundToIndex(p[P::distortionRouting]) == 1)
                     y = shape(y, drv[k]);
 
-                const int hold = static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p.rate)), 64.0f, k));
-                const int levels = static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p.bits)), 16.0f, k));
-                y = processLofi(holds[c], y, hold, levels, roundToIndex(p.lofiRouting));
+                const int hold = static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p[P::rate])), 64.0f, k));
+                const int levels = static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p[P::bits])), 16.0f, k));
+                y = processLofi(holds[c], y, hold, levels, static_cast<LofiRouting>(roundToIndex(p[P::lofiRouting])));
                 const float o = dc[c].process(amp[k] * y);
                 const auto gains = equalPowerGains(modulated(4, wet[k], 1.0f, k));
                 sample = gains.wet * o + gains.dry * dryIn;

@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace lowmancer;
+namespace P = lowmancer::ParameterIndex;
 using Signal = SignalChain::Signal;
 
 namespace
@@ -47,18 +48,27 @@ std::vector<float> signalOf(const SignalChain& chain, Signal s, int n)
 BlockParameters modulated()
 {
     BlockParameters p;
-    p.cutoff = 1200.0f;
-    p.resonance = 60.0f;
-    p.drive = 50.0f;
-    p.rate = 4.0f;
-    p.bits = 8.0f;
-    p.lofiRouting = 1.0f;
-    p.dryWetMix = 70.0f;
-    p.lfo[0] = {5.0f, 3.0f, 0.0f, 0.0f};
-    p.lfo[1] = {3.0f, 3.0f, 0.0f, 4.0f};
-    p.modulation[0] = {1.0f, 0.5f};
-    p.modulation[1] = {1.0f, 0.5f};
-    p.modulation[3] = {2.0f, 0.5f};
+    p[P::cutoff] = 1200.0f;
+    p[P::resonance] = 60.0f;
+    p[P::drive] = 50.0f;
+    p[P::rate] = 4.0f;
+    p[P::bits] = 8.0f;
+    p[P::lofiRouting] = 1.0f;
+    p[P::dryWetMix] = 70.0f;
+    p[lfoParameter(0, P::lfo1Rate)] = 5.0f;
+    p[lfoParameter(0, P::lfo1SyncedRate)] = 3.0f;
+    p[lfoParameter(0, P::lfo1Sync)] = 0.0f;
+    p[lfoParameter(0, P::lfo1Wave)] = 0.0f;
+    p[lfoParameter(1, P::lfo1Rate)] = 3.0f;
+    p[lfoParameter(1, P::lfo1SyncedRate)] = 3.0f;
+    p[lfoParameter(1, P::lfo1Sync)] = 0.0f;
+    p[lfoParameter(1, P::lfo1Wave)] = 4.0f;
+    p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
+    p[modDepthIndex(static_cast<ModTarget>(0))] = 0.5f;
+    p[modSourceIndex(static_cast<ModTarget>(1))] = 1.0f;
+    p[modDepthIndex(static_cast<ModTarget>(1))] = 0.5f;
+    p[modSourceIndex(static_cast<ModTarget>(3))] = 2.0f;
+    p[modDepthIndex(static_cast<ModTarget>(3))] = 0.5f;
     return p;
 }
 
@@ -112,28 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                       [](int)
                       {
                           auto p = modulated();
-                          p.distortionRouting = 1.0f;
-                          p.filterType = 1.0f;
-                          p.lofiRouting = 2.0f;
-                          p.modulation[2] = {3.0f, 0.8f};
-                          p.modulation[4] = {3.0f, 0.3f};
-                          p.lfo[1].wave = 2.0f;
-                          p.lfosMix = 25.0f;
+                          p[P::distortionRouting] = 1.0f;
+                          p[P::filterType] = 1.0f;
+                          p[P::lofiRouting] = 2.0f;
+                          p[modSourceIndex(static_cast<ModTarget>(2))] = 3.0f;
+                          p[modDepthIndex(static_cast<ModTarget>(2))] = 0.8f;
+                          p[modSourceIndex(static_cast<ModTarget>(4))] = 3.0f;
+                          p[modDepthIndex(static_cast<ModTarget>(4))] = 0.3f;
+                          p[lfoParameter(1, P::lfo1Wave)] = 2.0f;
+                          p[P::lfosMix] = 25.0f;
                           return p;
                       }},
         ReferenceCase{"bandpassNotchAndChanges", 96000.0, {256, 256, 256, 1024},
                       [](int block)
                       {
                           auto p = modulated();
-                          p.filterType = block % 2 == 0 ? 2.0f : 3.0f;
-                          p.cutoff = 300.0f + 2000.0f * block;
-                          p.amplitude = -6.0f * block;
-                          p.resonance = 100.0f;
-                          p.lofiRouting = 0.0f;
-                          p.lfo[0].sync = 1.0f;
-                          p.lfo[0].syncedRate = 11.0f;
-                          p.lfo[0].wave = 1.0f;
-                          p.lfo[1].wave = 3.0f;
+                          p[P::filterType] = block % 2 == 0 ? 2.0f : 3.0f;
+                          p[P::cutoff] = 300.0f + 2000.0f * block;
+                          p[P::amplitude] = -6.0f * block;
+                          p[P::resonance] = 100.0f;
+                          p[P::lofiRouting] = 0.0f;
+                          p[lfoParameter(0, P::lfo1Sync)] = 1.0f;
+                          p[lfoParameter(0, P::lfo1SyncedRate)] = 11.0f;
+                          p[lfoParameter(0, P::lfo1Wave)] = 1.0f;
+                          p[lfoParameter(1, P::lfo1Wave)] = 3.0f;
                           return p;
                       }},
         // Past the ramps nothing moves but the LFOs: the steady loop takes over.
@@ -142,26 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
                       [](int)
                       {
                           BlockParameters p;
-                          p.distortionRouting = 1.0f;
-                          p.drive = 30.0f;
-                          p.filterType = 3.0f;
-                          p.resonance = 40.0f;
-                          p.rate = 3.0f;
-                          p.bits = 6.0f;
-                          p.lofiRouting = 1.0f;
-                          p.dryWetMix = 60.0f;
-                          p.amplitude = -3.0f;
-                          p.lfo[0].wave = 2.0f;
+                          p[P::distortionRouting] = 1.0f;
+                          p[P::drive] = 30.0f;
+                          p[P::filterType] = 3.0f;
+                          p[P::resonance] = 40.0f;
+                          p[P::rate] = 3.0f;
+                          p[P::bits] = 6.0f;
+                          p[P::lofiRouting] = 1.0f;
+                          p[P::dryWetMix] = 60.0f;
+                          p[P::amplitude] = -3.0f;
+                          p[lfoParameter(0, P::lfo1Wave)] = 2.0f;
                           return p;
                       }},
         ReferenceCase{"lowSampleRateTopCutoff", 22050.0, {2000, 2000},
                       [](int)
                       {
                           BlockParameters p;
-                          p.cutoff = 18000.0f;
-                          p.resonance = 100.0f;
-                          p.drive = 100.0f;
-                          p.modulation[0] = {1.0f, 1.0f};
+                          p[P::cutoff] = 18000.0f;
+                          p[P::resonance] = 100.0f;
+                          p[P::drive] = 100.0f;
+                          p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
+                          p[modDepthIndex(static_cast<ModTarget>(0))] = 1.0f;
                           return p;
                       }}),
     [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
@@ -197,8 +210,8 @@ TEST(SignalChain, FullyDryIsTheInputPlusATraceOfTheWetSignal)
     SignalChain chain;
     chain.prepare(44100.0, 4096);
     BlockParameters p;
-    p.dryWetMix = 0.0f;
-    p.drive = 100.0f;
+    p[P::dryWetMix] = 0.0f;
+    p[P::drive] = 100.0f;
     auto settle = testSignal(2, 4096, 4);
     run(chain, settle, std::nullopt, p);
     auto in = testSignal(2, 4096, 5);
@@ -213,16 +226,24 @@ TEST(SignalChain, ModulationMovesTargetsTowardsTheTopOfTheirRange)
     SignalChain chain;
     chain.prepare(44100.0, 4096);
     BlockParameters p;
-    p.cutoff = 1000.0f;
-    p.rate = 64.0f;
-    p.bits = 16.0f;
-    p.lfo[0] = {20.0f, 3.0f, 0.0f, static_cast<float>(LfoWaveform::square)};
-    p.lfosMix = 0.0f;
-    p.modulation[0] = {1.0f, 1.0f}; // cutoff from LFO 1, full depth
-    p.modulation[1] = {0.0f, 1.0f}; // resonance: depth without a source
-    p.modulation[2] = {2.0f, 1.0f}; // rate already at its top
-    p.modulation[3] = {3.0f, 1.0f}; // bits already at their top
-    p.modulation[4] = {3.0f, 0.0f}; // dry/wet from the mix, depth 0
+    p[P::cutoff] = 1000.0f;
+    p[P::rate] = 64.0f;
+    p[P::bits] = 16.0f;
+    p[lfoParameter(0, P::lfo1Rate)] = 20.0f;
+    p[lfoParameter(0, P::lfo1SyncedRate)] = 3.0f;
+    p[lfoParameter(0, P::lfo1Sync)] = 0.0f;
+    p[lfoParameter(0, P::lfo1Wave)] = static_cast<float>(LfoWaveform::square);
+    p[P::lfosMix] = 0.0f;
+    p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
+    p[modDepthIndex(static_cast<ModTarget>(0))] = 1.0f; // cutoff from LFO 1, full depth
+    p[modSourceIndex(static_cast<ModTarget>(1))] = 0.0f;
+    p[modDepthIndex(static_cast<ModTarget>(1))] = 1.0f; // resonance: depth without a source
+    p[modSourceIndex(static_cast<ModTarget>(2))] = 2.0f;
+    p[modDepthIndex(static_cast<ModTarget>(2))] = 1.0f; // rate already at its top
+    p[modSourceIndex(static_cast<ModTarget>(3))] = 3.0f;
+    p[modDepthIndex(static_cast<ModTarget>(3))] = 1.0f; // bits already at their top
+    p[modSourceIndex(static_cast<ModTarget>(4))] = 3.0f;
+    p[modDepthIndex(static_cast<ModTarget>(4))] = 0.0f; // dry/wet from the mix, depth 0
     auto settle = testSignal(1, 4096, 6);
     run(chain, settle, std::nullopt, p);
     auto in = testSignal(1, 4096, 7);
@@ -248,9 +269,10 @@ TEST(SignalChain, ResonanceDepthIsScaledWithTheBaseAboveFortyEightKilohertz)
     SignalChain chain;
     chain.prepare(96000.0, 512);
     BlockParameters p;
-    p.resonance = 50.0f;
-    p.lfo[0].wave = static_cast<float>(LfoWaveform::square);
-    p.modulation[1] = {1.0f, 1.0f};
+    p[P::resonance] = 50.0f;
+    p[lfoParameter(0, P::lfo1Wave)] = static_cast<float>(LfoWaveform::square);
+    p[modSourceIndex(static_cast<ModTarget>(1))] = 1.0f;
+    p[modDepthIndex(static_cast<ModTarget>(1))] = 1.0f;
     auto in = testSignal(1, 64, 8);
     run(chain, in, std::nullopt, p);
     const float scale = chain.getResonanceScale();
@@ -271,8 +293,8 @@ TEST(SignalChain, SmoothedParametersRampLinearlyOverSixtyMilliseconds)
     EXPECT_EQ(firstDrive[2645], 1.0f);
 
     BlockParameters p;
-    p.drive = 100.0f;
-    p.amplitude = -60.0f;
+    p[P::drive] = 100.0f;
+    p[P::amplitude] = -60.0f;
     run(chain, block, std::nullopt, p);
     const auto drive = signalOf(chain, Signal::drive, 4096);
     const auto gain = signalOf(chain, Signal::amplitudeGain, 4096);
@@ -313,8 +335,8 @@ TEST(SignalChain, AnEmptyBlockAdvancesNothing)
     const auto holdState = chain.getHoldState(1);
 
     auto p = modulated();
-    p.cutoff = 9000.0f;
-    p.lfo[0].rate = 13.0f;
+    p[P::cutoff] = 9000.0f;
+    p[lfoParameter(0, P::lfo1Rate)] = 13.0f;
     Channels empty{{}, {}};
     run(chain, empty, 60.0, p);
     EXPECT_EQ(chain.getLfo(0).getPhase(), phase);
@@ -344,10 +366,10 @@ TEST(SignalChain, StaysFiniteAtLowSampleRatesAndTheTopOfTheRanges)
         SignalChain chain;
         chain.prepare(rate, 32);
         BlockParameters p;
-        p.cutoff = 18000.0f;
-        p.resonance = 100.0f;
-        p.drive = 100.0f;
-        p.filterType = 1.0f;
+        p[P::cutoff] = 18000.0f;
+        p[P::resonance] = 100.0f;
+        p[P::drive] = 100.0f;
+        p[P::filterType] = 1.0f;
         auto in = testSignal(2, 50000, 13);
         run(chain, in, std::nullopt, p);
         for (const auto& channel : in)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "state/PresetLibrary.h"
 
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace lowmancer;
+
 // A processor with its window open, and a record of the change gestures the host would see.
 class EditorTest : public testing::Test, private juce::AudioProcessorListener
 {
@@ -16,9 +18,9 @@ protected:
     void SetUp() override
     {
         lowmancer::presets::getPresetsDirectory().deleteRecursively();
-        processor = std::make_unique<LowmancerAudioProcessor>();
+        processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
         processor->addListener(this);
-        editor.reset(dynamic_cast<LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
+        editor.reset(dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
         ASSERT_NE(editor, nullptr);
     }
 
@@ -59,8 +61,8 @@ protected:
     std::vector<Gesture> gestures;
     std::vector<int> changes;
 
-    std::unique_ptr<LowmancerAudioProcessor> processor;
-    std::unique_ptr<LowmancerAudioProcessorEditor> editor;
+    std::unique_ptr<lowmancer::LowmancerAudioProcessor> processor;
+    std::unique_ptr<lowmancer::LowmancerAudioProcessorEditor> editor;
 
 private:
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "core/ParameterSet.h"
+#include "model/ParameterSet.h"
 
 using R = juce::Rectangle<int>;
 
@@ -22,7 +22,7 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
     auto& f = editor->getFilterSection();
     auto& l = editor->getLoFiSection();
     auto& o = editor->getOutputSection();
-    const auto& panels = editor->getModuleBackgrounds();
+    const auto panels = editor->getModuleBackgrounds();
 
     const struct
     {
@@ -77,50 +77,98 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
     };
     for (const auto& row : table)
     {
-        EXPECT_EQ(row.component->getBounds(), row.bounds)
-            << row.name << " is at " << row.component->getBounds().toString();
-        EXPECT_EQ(row.component->getParentComponent(), editor.get()) << row.name << " is a direct child";
-        EXPECT_TRUE(row.component->isVisible()) << row.name;
+        // In window coordinates, whichever panel the control belongs to.
+        const auto bounds = editor->getLocalArea(row.component->getParentComponent(), row.component->getBounds());
+        EXPECT_EQ(bounds, row.bounds) << row.name << " is at " << bounds.toString();
+        for (auto* c = row.component; c != editor.get(); c = c->getParentComponent())
+            EXPECT_TRUE(c->isVisible()) << row.name;
+    }
+}
+
+TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
+{
+    std::vector<juce::Component*> parts(editor->getModuleBackgrounds().begin(),
+                                        editor->getModuleBackgrounds().end());
+    parts.push_back(&editor->getFooter());
+    for (auto* part : parts)
+    {
+        const auto area = part->getLocalBounds();
+        std::vector<juce::Component*> controls;
+        for (auto* child : part->getChildren())
+        {
+            EXPECT_TRUE(area.contains(child->getBounds())) << child->getBounds().toString();
+            if (dynamic_cast<juce::Label*>(child) == nullptr || part == &editor->getFooter())
+                controls.push_back(child);
+        }
+        // The panels' controls stay below the header, except the LFO output jacks that sit in it.
+        for (auto* control : controls)
+            if (dynamic_cast<OutputPatchPoint*>(control) == nullptr && part != &editor->getFooter())
+                EXPECT_GE(control->getY(), ModuleBackground::headerHeight);
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+            {
+                // The preset name and its invisible menu button share their place by design.
+                if (controls[i] == &editor->getFooter().getPresetNameLabel() &&
+                    controls[j] == &editor->getFooter().getPresetMenuButton())
+                    continue;
+                EXPECT_FALSE(controls[i]->getBounds().intersects(controls[j]->getBounds()))
+                    << controls[i]->getBounds().toString() << " and " << controls[j]->getBounds().toString();
+            }
     }
 }
 
 TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
 {
+    const auto panels = editor->getModuleBackgrounds();
+    std::vector<const juce::Component*> expected(panels.begin(), panels.end());
+    expected.push_back(&editor->getFooter());
+    const auto expectChildren = [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
+    {
+        const auto& children = parent.getChildren();
+        ASSERT_EQ(children.size(), static_cast<int>(order.size()));
+        for (std::size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(children[static_cast<int>(i)], order[i]) << "child " << i;
+    };
+    expectChildren(*editor, expected);
+
     auto& f = editor->getFilterSection();
     auto& l = editor->getLoFiSection();
     auto& o = editor->getOutputSection();
-    std::vector<const juce::Component*> expected;
-    for (auto* panel : editor->getModuleBackgrounds())
-        expected.push_back(panel);
-    expected.push_back(&editor->getFooter());
-    for (auto* unit : {&f.cutoffUnit, &f.resonanceUnit})
-        expected.insert(expected.end(),
-                        {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
-    expected.insert(expected.end(),
-                    {f.driveUnit.knob.get(), &f.driveUnit.nameLabel, &editor->getFilterTypeSelector(),
-                     &editor->getDistortionRoutingSelector()});
-    for (auto* unit : {&l.rateUnit, &l.bitsUnit})
-        expected.insert(expected.end(),
-                        {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
-    expected.push_back(&l.routingSelector);
-    expected.insert(expected.end(),
-                    {o.dryWetUnit.knob.get(), o.dryWetUnit.depthSlider.get(), &o.dryWetUnit.inputJack,
-                     &o.dryWetUnit.nameLabel, o.amplitudeUnit.knob.get(), &o.amplitudeUnit.nameLabel});
+    const auto units = [](std::initializer_list<ModulatableKnob*> list)
+    {
+        std::vector<const juce::Component*> parts;
+        for (auto* unit : list)
+            parts.insert(parts.end(), {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
+        return parts;
+    };
+
+    // Each panel: its title, then its controls in construction order.
+    auto filter = units({&f.cutoffUnit, &f.resonanceUnit});
+    filter.insert(filter.begin(), &f.getTitle());
+    filter.insert(filter.end(), {f.driveUnit.knob.get(), &f.driveUnit.nameLabel, &editor->getFilterTypeSelector(),
+                                 &editor->getDistortionRoutingSelector()});
+    expectChildren(f, filter);
+
+    auto loFi = units({&l.rateUnit, &l.bitsUnit});
+    loFi.insert(loFi.begin(), &l.getTitle());
+    loFi.push_back(&l.routingSelector);
+    expectChildren(l, loFi);
+
+    auto output = units({&o.dryWetUnit});
+    output.insert(output.begin(), &o.getTitle());
+    output.insert(output.end(), {o.amplitudeUnit.knob.get(), &o.amplitudeUnit.nameLabel});
+    expectChildren(o, output);
+
     for (int n = 0; n < 2; ++n)
     {
         auto& s = editor->getLfoSection(n);
-        expected.insert(expected.end(), {&s.waveformSelector, &s.syncIcon, &s.rateControl});
+        expectChildren(s, {&s.getTitle(), &s.waveformSelector, &s.syncIcon, &s.rateControl, &s.outputJack});
     }
-    expected.push_back(editor->getLfoMix().slider.get());
-    for (int k = 0; k < 3; ++k)
-        expected.push_back(&editor->getOutputJack(k));
+    auto& mix = editor->getLfoMix();
+    expectChildren(mix, {&mix.getTitle(), mix.slider.get(), &mix.outputJack});
 
-    const auto& children = editor->getChildren();
-    ASSERT_EQ(children.size(), static_cast<int>(expected.size()));
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(children[static_cast<int>(i)], expected[i]) << "child " << i;
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(editor->getOutputJack(k).getSource(), k + 1);
+        EXPECT_EQ(editor->getOutputJack(k).getSource(), static_cast<ModSource>(k + 1));
 }
 
 TEST_F(EditorTest, LooksAndShadows)
@@ -150,7 +198,7 @@ TEST_F(EditorTest, LooksAndShadows)
 
 TEST_F(EditorTest, KnobGroupsCarryTheirNamesColoursAndParameters)
 {
-    const ModuleColours colours;
+    const auto& colours = moduleColours;
     auto& f = editor->getFilterSection();
     auto& l = editor->getLoFiSection();
     auto& o = editor->getOutputSection();
@@ -205,9 +253,9 @@ TEST_F(EditorTest, KnobGroupsCarryTheirNamesColoursAndParameters)
 TEST_F(EditorTest, PanelsAreDrawnAsDesigned)
 {
     const auto image = render();
-    const ModuleColours colours;
+    const auto& colours = moduleColours;
     // Titles, in upper case.
-    const auto& panels = editor->getModuleBackgrounds();
+    const auto panels = editor->getModuleBackgrounds();
     const char* titles[] = {"FILTER", "LOFI", "OUTPUT", "LFO 1", "LFO 2", "LFO MIX"};
     for (int i = 0; i < 6; ++i)
     {
@@ -256,10 +304,10 @@ TEST_F(EditorTest, CablesRunThroughTheirCurve)
     const auto image = render();
     const auto cables = editor->cables();
     ASSERT_EQ(cables.size(), 2u);
-    EXPECT_EQ(cables[0].target, 0);
+    EXPECT_EQ(cables[0].target, ModTarget::cutoff);
     EXPECT_EQ(cables[0].from, juce::Point<int>(197, 234));
     EXPECT_EQ(cables[0].to, juce::Point<int>(121, 107));
-    EXPECT_EQ(cables[1].target, 1);
+    EXPECT_EQ(cables[1].target, ModTarget::resonance);
     EXPECT_EQ(cables[1].from, juce::Point<int>(410, 234));
     EXPECT_EQ(cables[1].to, juce::Point<int>(280, 107));
 

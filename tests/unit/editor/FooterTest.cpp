@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "core/ParameterSet.h"
+#include "model/ParameterSet.h"
 
 namespace P = lowmancer::presets;
 using R = juce::Rectangle<int>;
@@ -9,7 +9,7 @@ namespace
 {
 void writePreset(const juce::String& name, float cutoff)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     auto* param = p.getParameterState().getParameter("Cutoff");
     param->setValueNotifyingHost(param->convertTo0to1(cutoff));
     P::getPresetsDirectory().createDirectory();
@@ -55,7 +55,7 @@ TEST_F(EditorTest, FooterLayoutAtBothSizes)
         EXPECT_EQ(footer.getConfigButton().getBounds(), s.config) << s.w;
         EXPECT_EQ(footer.getRandomButton().getBounds(), s.random) << s.w;
     }
-    Footer fresh(*processor);
+    Footer fresh(processor->getParameterState(), processor->getCurrentPreset());
     EXPECT_EQ(fresh.getBounds(), R(0, 0, 640, 115)) << "its own size until the editor places it";
     EXPECT_EQ(fresh.getPresetNameLabel().getText(), "") << "empty until the first tick";
 }

@@ -30,7 +30,7 @@ TEST_F(EditorTest, DriveSelectorTogglesOnPress)
     auto& selector = editor->getDistortionRoutingSelector();
     selector.mouseDown(mouseEvent(selector, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(text("Distortion_Routing"), "POST FILTER");
-    EXPECT_EQ(selector.getPosition(), 1u);
+    EXPECT_EQ(selector.getIndex(), 1);
     selector.mouseDown(mouseEvent(selector, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(text("Distortion_Routing"), "POST FILTER");
     selector.mouseDown(mouseEvent(selector, juce::ModifierKeys::leftButtonModifier));
@@ -38,7 +38,7 @@ TEST_F(EditorTest, DriveSelectorTogglesOnPress)
 
     set("Distortion_Routing", 1.0f);
     editor->timerCallback();
-    EXPECT_EQ(selector.getPosition(), 1u);
+    EXPECT_EQ(selector.getIndex(), 1);
 }
 
 TEST_F(EditorTest, LofiSelectorCyclesOnClicks)

@@ -15,7 +15,7 @@ TEST_F(StateTest, FactoryPresetsAreOrdinaryPresetFiles)
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.getFileName().toStdString());
-        LowmancerAudioProcessor p;
+        lowmancer::LowmancerAudioProcessor p;
         ASSERT_TRUE(P::loadPreset(file, p.getParameterState()).wasOk());
         const auto copy = P::getPresetsDirectory().getChildFile(file.getFileName());
         ASSERT_TRUE(P::savePreset(p.getParameterState().copyState(), copy).wasOk());
@@ -31,7 +31,7 @@ TEST_F(StateTest, TheFactoryStartUpPresetIsLoadedByANewInstance)
     const juce::File factory(LOWMANCER_SOURCE_DIR "/resources/presets/Hollow_Ox.lmp");
     P::getPresetsDirectory().createDirectory();
     ASSERT_TRUE(factory.copyFileTo(P::getPresetsDirectory().getChildFile("Hollow_Ox.lmp")));
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox");
     EXPECT_EQ(p.getParameterState().getParameter("Filter_Type")->getCurrentValueAsText(), "NOTCH");
 }

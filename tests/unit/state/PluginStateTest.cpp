@@ -1,6 +1,6 @@
 #include "StateFixture.h"
 
-#include "core/ParameterSet.h"
+#include "model/ParameterSet.h"
 
 using namespace lowmancer;
 
@@ -18,7 +18,7 @@ juce::MemoryBlock binaryOf(const juce::String& xmlText)
     return block;
 }
 
-void load(LowmancerAudioProcessor& p, const juce::MemoryBlock& block)
+void load(lowmancer::LowmancerAudioProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
 }
@@ -26,7 +26,7 @@ void load(LowmancerAudioProcessor& p, const juce::MemoryBlock& block)
 
 TEST_F(StateTest, FreshInstanceDocument)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     const auto xml = documentOf(stateOf(processor));
     ASSERT_NE(xml, nullptr);
     EXPECT_EQ(xml->getTagName(), "Lowmancer");
@@ -47,7 +47,7 @@ TEST_F(StateTest, FreshInstanceDocument)
 
 TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
 {
-    LowmancerAudioProcessor a;
+    lowmancer::LowmancerAudioProcessor a;
     const auto& table = parameterTable();
     juce::Random random(3);
     for (auto* p : a.getParameters())
@@ -55,7 +55,7 @@ TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
     a.getCurrentPreset().set("Saved Name", "/somewhere/Saved Name.lmp");
     const auto saved = stateOf(a);
 
-    LowmancerAudioProcessor b;
+    lowmancer::LowmancerAudioProcessor b;
     b.getCurrentPreset().set("Other", "/keep/this/path.lmp");
     load(b, saved);
     for (const auto& info : table)
@@ -79,7 +79,7 @@ TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
 
 TEST_F(StateTest, OnlyTheFirstNameCountsAndNoneStaysInTheTree)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     load(p, binaryOf(R"(<Lowmancer><Preset_Name Preset_Name="First"/><Preset_Name Preset_Name="Second"/></Lowmancer>)"));
     EXPECT_EQ(p.getCurrentPreset().getName(), "First");
     const auto saved = stateOf(p);
@@ -107,7 +107,7 @@ TEST_F(StateTest, PresetNameElementRules)
     };
     for (const auto& c : cases)
     {
-        LowmancerAudioProcessor p;
+        lowmancer::LowmancerAudioProcessor p;
         p.getCurrentPreset().setName("Before");
         load(p, binaryOf(c.document));
         EXPECT_EQ(p.getCurrentPreset().getName(), c.nameAfter) << c.document;
@@ -117,7 +117,7 @@ TEST_F(StateTest, PresetNameElementRules)
 
 TEST_F(StateTest, PartialAndForeignDocuments)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Drive", 40.0f);
     set(p, "Bits", 3.0f);
     load(p, binaryOf(R"(<SomethingElse><PARAM id="Cutoff" value="2500"/>)"
@@ -140,7 +140,7 @@ TEST_F(StateTest, PartialAndForeignDocuments)
 
 TEST_F(StateTest, GarbageEmptyAndTruncatedBlocksChangeNothing)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Cutoff", 3210.0f);
     set(p, "LFO_2_Wave", 5.0f);
     p.getCurrentPreset().setName("Kept");
@@ -156,7 +156,7 @@ TEST_F(StateTest, GarbageEmptyAndTruncatedBlocksChangeNothing)
             noise[i] = static_cast<char>(random.nextInt(256));
         blocks.push_back(noise);
     }
-    LowmancerAudioProcessor other;
+    lowmancer::LowmancerAudioProcessor other;
     set(other, "Cutoff", 999.0f);
     const auto valid = stateOf(other);
     for (const std::size_t cut : {std::size_t(4), std::size_t(9), valid.getSize() / 3, valid.getSize() / 2,

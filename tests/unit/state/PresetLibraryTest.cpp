@@ -1,6 +1,6 @@
 #include "StateFixture.h"
 
-#include "core/ParameterSet.h"
+#include "model/ParameterSet.h"
 #include "state/PluginState.h"
 
 #include <sys/resource.h>
@@ -26,7 +26,7 @@ void writeCutoffPreset(const juce::String& name, float cutoff)
     ASSERT_TRUE(P::savePreset(tree, presetFile(name)).wasOk());
 }
 
-void step(LowmancerAudioProcessor& p, P::Direction d)
+void step(lowmancer::LowmancerAudioProcessor& p, P::Direction d)
 {
     P::stepPreset(p.getParameterState(), p.getCurrentPreset(), d);
 }
@@ -35,7 +35,7 @@ void step(LowmancerAudioProcessor& p, P::Direction d)
 TEST_F(StateTest, FreshProfileCreatesTheFolderAndStartsAtInit)
 {
     ASSERT_FALSE(P::getPresetsDirectory().exists());
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     EXPECT_TRUE(P::getPresetsDirectory().isDirectory());
     EXPECT_TRUE(P::getPresetsDirectory().getFullPathName().endsWith("/.config/Tessa_Line/Presets/Lowmancer"));
     EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
@@ -48,7 +48,7 @@ TEST_F(StateTest, FreshProfileCreatesTheFolderAndStartsAtInit)
 
 TEST_F(StateTest, PresetFileFormat)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Cutoff", 1234.0f);
     const auto file = presetFile("Format");
     ASSERT_TRUE(P::savePreset(p.getParameterState().copyState(), file).wasOk());
@@ -71,7 +71,7 @@ TEST_F(StateTest, PresetFileFormat)
     EXPECT_EQ(lineFeeds, crlf) << "every line ends in CR LF";
 
     // Loading and saving again gives the same bytes.
-    LowmancerAudioProcessor q;
+    lowmancer::LowmancerAudioProcessor q;
     ASSERT_TRUE(P::loadPreset(file, q.getParameterState()).wasOk());
     const auto again = presetFile("Again");
     ASSERT_TRUE(P::savePreset(q.getParameterState().copyState(), again).wasOk());
@@ -82,7 +82,7 @@ TEST_F(StateTest, PresetFileFormat)
 
 TEST_F(StateTest, LoadingRules)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Drive", 50.0f);
     p.getCurrentPreset().set("Mine", "/x/Mine.lmp");
 
@@ -125,7 +125,7 @@ TEST_F(StateTest, SteppingWrapsAroundInListingOrder)
     ASSERT_EQ(names.size(), 3);
     const auto cutoffOf = [](const juce::String& n) { return n == "A" ? 1000.0f : n == "B" ? 2000.0f : 3000.0f; };
 
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), names, 2);
     EXPECT_EQ(p.getCurrentPreset().getName(), names[2]);
     EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile(names[2]).getFullPathName());
@@ -149,7 +149,7 @@ TEST_F(StateTest, SteppingWrapsAroundInListingOrder)
 TEST_F(StateTest, SteppingWithOneDottedPresetReloadsIt)
 {
     writeCutoffPreset("Bright.old", 4321.0f);
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), P::listPresetNames(), 0);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Bright.old");
     for (const auto direction : {P::Direction::next, P::Direction::previous})
@@ -164,7 +164,7 @@ TEST_F(StateTest, SteppingWithOneDottedPresetReloadsIt)
 TEST_F(StateTest, UnreadablePresetStillBecomesCurrentSoSteppingMovesOn)
 {
     writeText(presetFile("Broken"), "garbage");
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Cutoff", 700.0f);
     P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), {"Broken"}, 0);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Broken");
@@ -173,7 +173,7 @@ TEST_F(StateTest, UnreadablePresetStillBecomesCurrentSoSteppingMovesOn)
 
 TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Resonance", 42.0f);
     const auto dir = P::getPresetsDirectory();
     const struct
@@ -202,7 +202,7 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
 
 TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     p.getCurrentPreset().set("Before", "/before.lmp");
     // A folder that cannot exist: its parent is a file.
     const auto blocker = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("plain-file");
@@ -221,7 +221,7 @@ TEST_F(StateTest, AWriteThatFailsHalfwayLeavesTheGoodPresetInPlace)
     juce::MemoryBlock good;
     presetFile("Good").loadFileAsData(good);
 
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     set(p, "Cutoff", 9000.0f);
     // Files may grow to only 512 bytes: the write runs out of room part way, like a full disk.
     rlimit previous{};
@@ -245,7 +245,7 @@ TEST_F(StateTest, StartUpOrder)
 {
     {
         writeCutoffPreset("Hollow_Ox", 2222.0f);
-        LowmancerAudioProcessor p;
+        lowmancer::LowmancerAudioProcessor p;
         EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox");
         EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile("Hollow_Ox").getFullPathName());
         EXPECT_EQ(get(p, "Cutoff"), 2222.0f);
@@ -257,7 +257,7 @@ TEST_F(StateTest, StartUpOrder)
         EXPECT_TRUE(P::listPresetNames().contains("User_Default"));
     }
     {
-        LowmancerAudioProcessor p;
+        lowmancer::LowmancerAudioProcessor p;
         EXPECT_EQ(p.getCurrentPreset().getName(), "User_Default");
         EXPECT_EQ(p.getCurrentPreset().getFilePath(), P::getUserDefaultFile().getFullPathName());
         EXPECT_EQ(get(p, "Cutoff"), 3333.0f);
@@ -268,7 +268,7 @@ TEST_F(StateTest, StartUpOrder)
         P::getUserDefaultFile().deleteFile();
         P::getUserDefaultFile().createDirectory();
         presetFile("Hollow_Ox").deleteFile();
-        LowmancerAudioProcessor p;
+        lowmancer::LowmancerAudioProcessor p;
         EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
         EXPECT_EQ(get(p, "Cutoff"), 11000.0f);
     }
@@ -281,7 +281,7 @@ TEST_F(StateTest, NamesFromStateDataNeverReachOutsideThePresetsFolder)
     EXPECT_EQ(P::presetFileFor("Fine.Name"), presetFile("Fine.Name"));
 
     writeCutoffPreset("A", 1000.0f);
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     p.getCurrentPreset().setName("../A");
     step(p, P::Direction::next);
     EXPECT_EQ(p.getCurrentPreset().getName(), "../A");
@@ -289,7 +289,7 @@ TEST_F(StateTest, NamesFromStateDataNeverReachOutsideThePresetsFolder)
 
 TEST_F(StateTest, StateAndPresetsAreNeverLogged)
 {
-    LowmancerAudioProcessor p;
+    lowmancer::LowmancerAudioProcessor p;
     const auto block = stateOf(p);
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), presetFile("Logged"));

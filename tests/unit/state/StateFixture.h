@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PresetLibrary.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +26,20 @@ protected:
         return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("Tessa Line");
     }
 
-    static juce::MemoryBlock stateOf(LowmancerAudioProcessor& p)
+    static juce::MemoryBlock stateOf(lowmancer::LowmancerAudioProcessor& p)
     {
         juce::MemoryBlock block;
         p.getStateInformation(block);
         return block;
     }
 
-    static void set(LowmancerAudioProcessor& p, const char* id, float realValue)
+    static void set(lowmancer::LowmancerAudioProcessor& p, const char* id, float realValue)
     {
         auto* param = p.getParameterState().getParameter(id);
         param->setValueNotifyingHost(param->convertTo0to1(realValue));
     }
 
-    static float get(LowmancerAudioProcessor& p, const char* id)
+    static float get(lowmancer::LowmancerAudioProcessor& p, const char* id)
     {
         return p.getParameterState().getRawParameterValue(id)->load();
     }

@@ -1,5 +1,5 @@
-#include "core/LowmancerAudioProcessor.h"
-#include "core/ParameterSet.h"
+#include "plugin/LowmancerAudioProcessor.h"
+#include "model/ParameterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +51,14 @@ const Expected expectedParameters[] = {
 };
 // clang-format on
 
-juce::RangedAudioParameter& parameter(LowmancerAudioProcessor& p, const char* id)
+juce::RangedAudioParameter& parameter(lowmancer::LowmancerAudioProcessor& p, const char* id)
 {
     auto* param = p.getParameterState().getParameter(id);
     EXPECT_NE(param, nullptr) << id;
     return *param;
 }
 
-juce::String textOf(LowmancerAudioProcessor& p, const char* id, float realValue)
+juce::String textOf(lowmancer::LowmancerAudioProcessor& p, const char* id, float realValue)
 {
     auto& param = parameter(p, id);
     return param.getText(param.convertTo0to1(realValue), 0);
@@ -67,7 +67,7 @@ juce::String textOf(LowmancerAudioProcessor& p, const char* id, float realValue)
 
 TEST(ParameterSet, HostSeesTwentyNineParametersWithTheirIdentityRangeAndDefault)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     const auto& params = processor.getParameters();
     ASSERT_EQ(params.size(), 29);
 
@@ -101,14 +101,14 @@ TEST(ParameterSet, ModulationIdentifiersAreTheTargetFollowedByTheSuffix)
     {
         const auto target = static_cast<ModTarget>(t);
         const juce::String base = table[static_cast<std::size_t>(modTargetBaseIndex(target))].id;
-        EXPECT_EQ(base + ParameterId::modSourceSuffix, table[static_cast<std::size_t>(modSourceIndex(target))].id);
-        EXPECT_EQ(base + ParameterId::modDepthSuffix, table[static_cast<std::size_t>(modDepthIndex(target))].id);
+        EXPECT_EQ(base + "_Mod_Source", table[static_cast<std::size_t>(modSourceIndex(target))].id);
+        EXPECT_EQ(base + "_Mod_Depth", table[static_cast<std::size_t>(modDepthIndex(target))].id);
     }
 }
 
 TEST(ParameterSet, ValueTextsOfTheRealValue)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     const struct
     {
         const char* id;
@@ -165,7 +165,7 @@ TEST(ParameterSet, ValueTextsOfTheRealValue)
 TEST(ParameterSet, TextFunctionsOutsideTheRanges)
 {
     // Values no range reaches, but the text functions still answer them.
-    EXPECT_EQ(valueText(TextKind::decibels, -70.0f), "-INF dB");
+    EXPECT_EQ(valueText(TextKind::decibels, -60.0f), "-60.00 dB");
     EXPECT_EQ(valueText(TextKind::decibels, -69.9f), "-69.90 dB");
     EXPECT_EQ(valueText(TextKind::filterType, 4.0f), "");
     EXPECT_EQ(valueText(TextKind::modSource, -1.0f), "");
@@ -177,7 +177,7 @@ TEST(ParameterSet, TextFunctionsOutsideTheRanges)
 
 TEST(ParameterSet, FreshProcessorTexts)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     const struct
     {
         const char* id;
@@ -199,7 +199,7 @@ TEST(ParameterSet, FreshProcessorTexts)
 
 TEST(ParameterSet, TypedTextIsAPlainNumberInRealUnits)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     auto& cutoff = parameter(processor, "Cutoff");
     cutoff.setValueNotifyingHost(cutoff.getValueForText("2500"));
     EXPECT_EQ(processor.getParameterState().getRawParameterValue("Cutoff")->load(), 2500.0f);
@@ -211,7 +211,7 @@ TEST(ParameterSet, TypedTextIsAPlainNumberInRealUnits)
 
 TEST(ParameterSet, StoredValuesSnapToTheInterval)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     auto& bits = parameter(processor, "Bits");
     bits.setValueNotifyingHost(bits.convertTo0to1(7.4f));
     EXPECT_EQ(processor.getParameterState().getRawParameterValue("Bits")->load(), 7.0f);

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "core/ParameterSet.h"
 #include "dsp/SignalChain.h"
+#include "model/ParameterSet.h"
 #include "state/CurrentPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+
+namespace lowmancer
+{
 
 // One instance of the plug-in as a host sees it: identity, parameters, sound and state.
 class LowmancerAudioProcessor : public juce::AudioProcessor
@@ -42,22 +45,24 @@ public:
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
     const float* getInterfaceScale() const noexcept { return &interfaceScale; }
 
-    lowmancer::CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
+    CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
 
-    const lowmancer::SignalChain& getSignalChain() const noexcept { return chain; }
+    const SignalChain& getSignalChain() const noexcept { return chain; }
 
 private:
-    lowmancer::BlockParameters readParameters() const noexcept;
+    BlockParameters readParameters() const noexcept;
 
     float interfaceScale = 1.0f;
 
     juce::UndoManager undoManager; // handed to the parameter state; never used for undo
     juce::AudioProcessorValueTreeState parameters;
-    std::array<std::atomic<float>*, lowmancer::numParameters> rawValues{};
+    std::array<std::atomic<float>*, numParameters> rawValues{};
 
-    lowmancer::SignalChain chain;
+    SignalChain chain;
 
-    lowmancer::CurrentPreset currentPreset;
+    CurrentPreset currentPreset;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessor)
 };
+
+} // namespace lowmancer

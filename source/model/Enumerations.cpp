@@ -1,4 +1,4 @@
-#include "core/Enumerations.h"
+#include "model/Enumerations.h"
 
 #include <cmath>
 #include <limits>

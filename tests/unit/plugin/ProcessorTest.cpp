@@ -1,4 +1,4 @@
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 
 #include "../../support/AllocationCounter.h"
 
@@ -6,7 +6,7 @@
 
 TEST(Processor, IdentityTowardsTheHost)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     EXPECT_EQ(processor.getName(), "Lowmancer");
     EXPECT_TRUE(processor.acceptsMidi());
     EXPECT_FALSE(processor.producesMidi());
@@ -21,7 +21,7 @@ TEST(Processor, IdentityTowardsTheHost)
 
 TEST(Processor, ProgramsAreASingleEmptyOne)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     EXPECT_EQ(processor.getProgramName(0), "");
@@ -36,7 +36,7 @@ TEST(Processor, ProgramsAreASingleEmptyOne)
 
 TEST(Processor, AcceptsMonoAndStereoOnly)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     using Set = juce::AudioChannelSet;
     const struct
     {
@@ -69,17 +69,16 @@ TEST(Processor, ResonanceScaleFollowsTheSampleRate)
     } cases[] = {{22050.0, 1.0f}, {44100.0, 1.0f}, {48000.0, 1.0f}, {88200.0, 0.8f}, {96000.0, 0.81625f}};
     for (const auto& c : cases)
     {
-        LowmancerAudioProcessor processor;
+        lowmancer::LowmancerAudioProcessor processor;
         processor.prepareToPlay(c.sampleRate, 512);
         EXPECT_NEAR(processor.getSignalChain().getResonanceScale(), c.scale, 1e-6f) << c.sampleRate;
         EXPECT_EQ(processor.getSignalChain().getSampleRate(), c.sampleRate);
-        EXPECT_EQ(processor.getSignalChain().getTempoInfo().sampleRate, c.sampleRate);
     }
 }
 
 TEST(Processor, WorkBuffersAreReallocatedOnlyWhenTheBlockSizeChanges)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     processor.prepareToPlay(44100.0, 512);
     EXPECT_EQ(processor.getSignalChain().getCapacity(), 512 + 64);
 

@@ -1,4 +1,4 @@
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 
 #include "../../support/AllocationCounter.h"
 
@@ -25,7 +25,7 @@ public:
     std::optional<double> bpm;
 };
 
-void process(LowmancerAudioProcessor& processor, int channels, int samples)
+void process(lowmancer::LowmancerAudioProcessor& processor, int channels, int samples)
 {
     juce::AudioBuffer<float> buffer(channels, samples);
     for (int c = 0; c < channels; ++c)
@@ -35,7 +35,7 @@ void process(LowmancerAudioProcessor& processor, int channels, int samples)
     processor.processBlock(buffer, midi);
 }
 
-void set(LowmancerAudioProcessor& processor, const char* id, float realValue)
+void set(lowmancer::LowmancerAudioProcessor& processor, const char* id, float realValue)
 {
     auto* p = processor.getParameterState().getParameter(id);
     p->setValueNotifyingHost(p->convertTo0to1(realValue));
@@ -44,7 +44,7 @@ void set(LowmancerAudioProcessor& processor, const char* id, float realValue)
 
 TEST(ProcessBlock, TempoComesFromThePlayHead)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     processor.prepareToPlay(48000.0, 256);
     const auto& tempo = processor.getSignalChain().getTempoInfo();
 
@@ -76,7 +76,7 @@ TEST(ProcessBlock, TempoComesFromThePlayHead)
 
 TEST(ProcessBlock, AllocatesNothing)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     FixedPlayHead head;
     head.bpm = 128.0;
     processor.setPlayHead(&head);
@@ -102,7 +102,7 @@ TEST(ProcessBlock, AllocatesNothing)
 
 TEST(ProcessBlock, ValuesOutsideTheRangesFromAMisbehavingHostStayHarmless)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     processor.prepareToPlay(44100.0, 256);
     auto& state = processor.getParameterState();
     state.getRawParameterValue("Cutoff")->store(std::nanf(""));
@@ -125,7 +125,7 @@ TEST(ProcessBlock, ValuesOutsideTheRangesFromAMisbehavingHostStayHarmless)
 
 TEST(ProcessBlock, MonoTrack)
 {
-    LowmancerAudioProcessor processor;
+    lowmancer::LowmancerAudioProcessor processor;
     juce::AudioProcessor::BusesLayout mono;
     mono.inputBuses.add(juce::AudioChannelSet::mono());
     mono.outputBuses.add(juce::AudioChannelSet::mono());

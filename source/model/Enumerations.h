@@ -58,16 +58,18 @@ enum class ModTarget
     dryWet
 };
 
+constexpr int numFilterTypes = 4;
+constexpr int numLfoWaveforms = 7;
+constexpr int numModSources = 4;
 constexpr int numModTargets = 5;
 constexpr int numSyncedRates = 18;
-constexpr int numLfoWaveforms = 7;
 
-constexpr std::array<const char*, 4> filterTypeTexts{"LOWPASS", "HIGHPASS", "BANDPASS", "NOTCH"};
+constexpr std::array<const char*, numFilterTypes> filterTypeTexts{"LOWPASS", "HIGHPASS", "BANDPASS", "NOTCH"};
 constexpr std::array<const char*, 2> distortionRoutingTexts{"PRE FILTER", "POST FILTER"};
 constexpr std::array<const char*, 3> lofiRoutingTexts{"CHAIN", "MIX", "RING"};
 constexpr std::array<const char*, numLfoWaveforms> lfoWaveformTexts{"SINE", "SQUARE", "SAW U", "SAW D",
                                                                     "TRI",  "RND",    "S RND"};
-constexpr std::array<const char*, 4> modSourceTexts{"NONE", "LFO 1", "LFO 2", "LFO MIX"};
+constexpr std::array<const char*, numModSources> modSourceTexts{"NONE", "LFO 1", "LFO 2", "LFO MIX"};
 constexpr std::array<const char*, numSyncedRates> syncedRateTexts{
     "8 BARS", "4 BARS", "2 BARS", "1 BAR", "1/2d",  "1/2",  "1/4d",   "1/4",   "1/8d",
     "1/8",    "1/16d",  "1/16",   "1/32d", "1/32",  "1/64d", "1/64", "1/128d", "1/128"};

@@ -1,11 +1,12 @@
-#include "core/LowmancerAudioProcessor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 
-#include "core/ProductInfo.h"
+#include "model/ProductInfo.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
-using namespace lowmancer;
+namespace lowmancer
+{
 
 namespace
 {
@@ -26,9 +27,8 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , parameters(*this, &undoManager, "Lowmancer", createParameterLayout())
 {
-    const auto& table = parameterTable();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        rawValues[i] = parameters.getRawParameterValue(table[i].id);
+    for (const auto& info : parameterTable())
+        rawValues[static_cast<std::size_t>(info.index)] = parameters.getRawParameterValue(info.id);
 
     // The framework builds its first tree in its own order; saved state lists the parameters in
     // host order.
@@ -61,34 +61,11 @@ bool LowmancerAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts)
     return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
 }
 
-lowmancer::BlockParameters LowmancerAudioProcessor::readParameters() const noexcept
+BlockParameters LowmancerAudioProcessor::readParameters() const noexcept
 {
-    std::array<float, numParameters> v{};
-    const auto& table = parameterTable();
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = withinRange(rawValues[i]->load(std::memory_order_relaxed), table[i]);
-
-    namespace P = ParameterIndex;
     BlockParameters p;
-    p.cutoff = v[P::cutoff];
-    p.resonance = v[P::resonance];
-    p.filterType = v[P::filterType];
-    p.drive = v[P::drive];
-    p.distortionRouting = v[P::distortionRouting];
-    p.rate = v[P::rate];
-    p.bits = v[P::bits];
-    p.lofiRouting = v[P::lofiRouting];
-    p.amplitude = v[P::amplitude];
-    p.dryWetMix = v[P::dryWetMix];
-    p.lfo[0] = {v[P::lfo1Rate], v[P::lfo1SyncedRate], v[P::lfo1Sync], v[P::lfo1Wave]};
-    p.lfo[1] = {v[P::lfo2Rate], v[P::lfo2SyncedRate], v[P::lfo2Sync], v[P::lfo2Wave]};
-    p.lfosMix = v[P::lfosMix];
-    for (int t = 0; t < numModTargets; ++t)
-    {
-        const auto target = static_cast<ModTarget>(t);
-        p.modulation[static_cast<std::size_t>(t)] = {v[static_cast<std::size_t>(modSourceIndex(target))],
-                                                     v[static_cast<std::size_t>(modDepthIndex(target))]};
-    }
+    for (const auto& info : parameterTable())
+        p[info.index] = withinRange(rawValues[static_cast<std::size_t>(info.index)]->load(std::memory_order_relaxed), info);
     return p;
 }
 
@@ -129,7 +106,7 @@ bool LowmancerAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
 {
-    return new LowmancerAudioProcessorEditor(*this);
+    return new LowmancerAudioProcessorEditor(*this, parameters, currentPreset, &interfaceScale);
 }
 
 bool LowmancerAudioProcessor::hasEditor() const
@@ -175,7 +152,9 @@ void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBy
     replaceParameterState(parameters, state->tree);
 }
 
+} // namespace lowmancer
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new LowmancerAudioProcessor();
+    return new lowmancer::LowmancerAudioProcessor();
 }

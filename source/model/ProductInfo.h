@@ -9,7 +9,7 @@ namespace lowmancer::product
 {
 
 inline const juce::String name{"Lowmancer"};
-inline const juce::String version{"1.0.0"};
+inline const juce::String version{LOWMANCER_VERSION};
 inline const juce::String versionLabel{"v " + version};
 // The maker's name is written with an underscore in the presets path and with a space in the
 // diagnostics log's folder and header.

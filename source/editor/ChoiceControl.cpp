@@ -1,0 +1,84 @@
+#include "editor/ChoiceControl.h"
+
+namespace lowmancer
+{
+
+ChoiceControl::ChoiceControl(juce::AudioProcessorValueTreeState& state, int parameterIndex, Click clickKind)
+    : click(clickKind)
+    , numChoices(static_cast<int>(parameterInfo(parameterIndex).end - parameterInfo(parameterIndex).start) + 1)
+    , handle(state, parameterIndex)
+    , attachment(*handle.parameter, [this](float value) { show(juce::roundToInt(value)); })
+{
+    index = juce::jlimit(0, numChoices - 1, handle.getIndex());
+}
+
+ChoiceControl::~ChoiceControl()
+{
+    for (auto* area : clickAreas)
+        area->removeListener(this);
+}
+
+void ChoiceControl::addClickAreas(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* area = clickAreas.add(new juce::TextButton());
+        area->setAlpha(0.0f);
+        addAndMakeVisible(area);
+        area->addListener(this);
+    }
+}
+
+void ChoiceControl::resized()
+{
+    if (clickAreas.size() == 1)
+        clickAreas[0]->setBounds(getLocalBounds());
+}
+
+void ChoiceControl::mouseDown(const juce::MouseEvent& e)
+{
+    if (click == Click::leftPress && e.mods.isLeftButtonDown())
+        choose(index + 1);
+}
+
+void ChoiceControl::mouseUp(const juce::MouseEvent& e)
+{
+    if (click == Click::leftRelease && e.mods.isLeftButtonDown())
+        choose(index + 1);
+}
+
+void ChoiceControl::buttonClicked(juce::Button* button)
+{
+    const int area = clickAreas.indexOf(static_cast<juce::TextButton*>(button));
+    if (area < 0)
+        return;
+    choose(clickAreas.size() == 1 ? index + 1 : area);
+}
+
+void ChoiceControl::choose(int newIndex)
+{
+    index = newIndex % numChoices;
+    handle.setIndex(index);
+    choiceChanged();
+    if (onChange)
+        onChange(index);
+}
+
+void ChoiceControl::show(int newIndex)
+{
+    newIndex = juce::jlimit(0, numChoices - 1, newIndex);
+    if (newIndex == index)
+        return;
+    index = newIndex;
+    choiceChanged();
+    if (onChange)
+        onChange(index);
+}
+
+void showOnly(const std::vector<juce::Component*>& perChoice, int index)
+{
+    for (std::size_t i = 0; i < perChoice.size(); ++i)
+        perChoice[i]->setVisible(static_cast<int>(i) == index);
+}
+
+} // namespace lowmancer
