@@ -27,7 +27,7 @@ demo: install
 	@scripts/demo $(BUILD_DIR)
 
 format:
-	@find source toolkit tests tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	@find source toolkit tests tools cmake \( -name '*.h' -o -name '*.cpp' \) -print | xargs clang-format -i
 
 clean:
 	@rm -rf $(BUILD_DIR)

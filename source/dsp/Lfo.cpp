@@ -48,8 +48,8 @@ std::vector<std::vector<float>> buildWavetables()
         if (i < half)
             triangle[k] = static_cast<float>(static_cast<double>(static_cast<float>(i) / half) * 2.0 - 1.0);
         else
-            triangle[k] =
-                static_cast<float>((1.0 - static_cast<double>(static_cast<float>(i - half) / half)) * 2.0 - 1.0);
+            triangle[k] = static_cast<float>(
+                (1.0 - static_cast<double>(static_cast<float>(i - half) / half)) * 2.0 - 1.0);
     }
 
     auto randomGenerator = seededGenerator();

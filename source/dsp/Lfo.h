@@ -55,7 +55,10 @@ public:
         return (v + 1.0f) * 0.5f;
     }
 
-    const std::vector<float>& wavetable(LfoWaveform w) const { return wavetables[static_cast<std::size_t>(w)]; }
+    const std::vector<float>& wavetable(LfoWaveform w) const
+    {
+        return wavetables[static_cast<std::size_t>(w)];
+    }
     float getPhase() const noexcept { return phase; }
     float getIncrement() const noexcept { return increment; }
     int getRandomStep() const noexcept { return randomStep; }

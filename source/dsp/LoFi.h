@@ -48,7 +48,8 @@ inline float crush(float v, int levels) noexcept
     return (lo * inv + hi * inv) * 0.5f;
 }
 
-inline float processLofi(SampleHoldState& state, float y, int holdFactor, int levels, LofiRouting routing) noexcept
+inline float processLofi(SampleHoldState& state, float y, int holdFactor, int levels,
+                         LofiRouting routing) noexcept
 {
     switch (routing)
     {

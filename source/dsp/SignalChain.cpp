@@ -230,7 +230,8 @@ inline void SignalChain::finishFrame(ChannelStates& states, const Tail& t, const
     {
         const auto k = static_cast<std::size_t>(ch);
         const float shaped = t.postFilter ? shape(filtered[ch], t.drive) : filtered[ch];
-        const float lofi = t.lofiPasses ? shaped : processLofi(states.holds[k], shaped, t.rate, t.bits, t.lofiRouting);
+        const float lofi =
+            t.lofiPasses ? shaped : processLofi(states.holds[k], shaped, t.rate, t.bits, t.lofiRouting);
         const float o = states.dcBlockers[k].process(t.amplitude * lofi);
         channels[ch][i] = t.gains.wet * o + t.gains.dry * channels[ch][i];
     }
@@ -341,7 +342,8 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     {
         float y[numChannels > 0 ? numChannels : 1];
         for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] = filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+            y[ch] =
+                filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
 
         ControlFrame next = now;
         if (i + 1 < n)
@@ -354,7 +356,8 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
 
         const int r = static_cast<int>(now.rate);
         const int b = static_cast<int>(now.bits);
-        const Tail tail{postFilter, false, now.drive, now.amplitude, r, b, lofiRouting, mixGainsFor(now.dryWet)};
+        const Tail tail{postFilter, false, now.drive,   now.amplitude,
+                        r,          b,     lofiRouting, mixGainsFor(now.dryWet)};
         finishFrame<numChannels>(states, tail, y, channels, i);
         now = next;
     }

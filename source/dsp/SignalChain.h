@@ -4,8 +4,8 @@
 #include "dsp/DcBlocker.h"
 #include "dsp/DryWetMix.h"
 #include "dsp/Filter.h"
-#include "dsp/LoFi.h"
 #include "dsp/Lfo.h"
+#include "dsp/LoFi.h"
 #include "dsp/TempoInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -73,7 +73,10 @@ public:
         modDryWet,
         count
     };
-    const float* signal(Signal s) const noexcept { return workBuffers[static_cast<std::size_t>(s)].getReadPointer(0); }
+    const float* signal(Signal s) const noexcept
+    {
+        return workBuffers[static_cast<std::size_t>(s)].getReadPointer(0);
+    }
 
 private:
     struct ModSetting

@@ -5,7 +5,8 @@ namespace lowmancer
 
 ChoiceControl::ChoiceControl(juce::AudioProcessorValueTreeState& state, int parameterIndex, Click clickKind)
     : click(clickKind)
-    , numChoices(static_cast<int>(parameterInfo(parameterIndex).end - parameterInfo(parameterIndex).start) + 1)
+    , numChoices(static_cast<int>(parameterInfo(parameterIndex).end - parameterInfo(parameterIndex).start) +
+                 1)
     , handle(state, parameterIndex)
     , attachment(*handle.parameter, [this](float value) { show(juce::roundToInt(value)); })
 {

@@ -206,8 +206,7 @@ void Footer::showSavePresetDialog()
 
 void Footer::handleSaveDialogResult(const juce::File& chosen)
 {
-    const auto result =
-        P::saveAsPreset(parameters, preset, chosen);
+    const auto result = P::saveAsPreset(parameters, preset, chosen);
     if (result.wasOk())
     {
         lastSaveError.clear();
@@ -229,8 +228,7 @@ juce::PopupMenu Footer::buildConfigMenu()
     menu.addItem(saveCurrentStateAsDefault, "SAVE CURRENT STATE AS DEFAULT");
     menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
     menu.addItem(goToCrashLog, "GO TO CRASH LOG");
-    menu.addItem(versionLine,
-                 (product::name + " " + product::versionLabel).toUpperCase(), false);
+    menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
     return menu;
 }
 

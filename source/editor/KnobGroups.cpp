@@ -71,7 +71,8 @@ void ModulatableKnob::place(juce::Rectangle<int> cell)
     knob->setBounds(knobArea.withSizeKeepingCentre(knobSize, knobSize));
     placeName(nameLabel, *knob, knobArea.getWidth());
     depthSlider->setBounds(depthArea.withSizeKeepingCentre(depthWidth, depthHeight));
-    inputJack.setBounds(jackArea.withSizeKeepingCentre(jackSize, jackSize).withX(jackArea.getX() + jackInset));
+    inputJack.setBounds(
+        jackArea.withSizeKeepingCentre(jackSize, jackSize).withX(jackArea.getX() + jackInset));
 }
 
 PlainKnob::PlainKnob(const juce::String& name, juce::Colour colour, juce::AudioProcessorValueTreeState& state,

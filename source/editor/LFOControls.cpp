@@ -73,7 +73,7 @@ juce::Rectangle<int> WaveformSelector::iconArea(int i) const
 void WaveformSelector::paint(juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
-    g.setColour(juce::Colour(0x20ccb51f));
+    g.setColour(lfoColour.withAlpha(static_cast<juce::uint8>(0x20)));
     g.fillRect(0, 0, w, h);
     for (int i = 0; i < inactiveIcons.size(); ++i)
         if (auto* icon = inactiveIcons[i])
@@ -131,7 +131,8 @@ LFORateControl::LFORateControl(juce::AudioProcessorValueTreeState& state, int lf
     addChildComponent(*syncedRateKnob);
     rateKnob->setAlpha(0.0f);
     syncedRateKnob->setAlpha(0.0f);
-    setSynced(state.getParameter(parameterId(lfoParameter(lfoIndex, ParameterIndex::lfo1Sync)))->getValue() > 0.5f);
+    setSynced(state.getParameter(parameterId(lfoParameter(lfoIndex, ParameterIndex::lfo1Sync)))->getValue() >
+              0.5f);
 }
 
 void LFORateControl::resized()

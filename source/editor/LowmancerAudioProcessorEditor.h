@@ -27,7 +27,8 @@ public:
 
     // What the window shows and changes: the processor's parameters and current preset, and the
     // processor's interface scale for menu fonts.
-    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
+    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor,
+                                  juce::AudioProcessorValueTreeState& parameters,
                                   CurrentPreset& currentPreset, const float* interfaceScale);
     ~LowmancerAudioProcessorEditor() override;
 
@@ -40,7 +41,8 @@ public:
     // The parts, for those who drive the window from outside (tests, tools).
     std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
     {
-        return {&filterSection, &loFiSection, &outputSection, lfoSections[0].get(), lfoSections[1].get(), &lfoMix};
+        return {&filterSection,       &loFiSection,         &outputSection,
+                lfoSections[0].get(), lfoSections[1].get(), &lfoMix};
     }
     FilterSection& getFilterSection() noexcept { return filterSection; }
     LoFiSection& getLoFiSection() noexcept { return loFiSection; }
@@ -53,8 +55,14 @@ public:
     LFOSection& getLfoSection(int index) noexcept { return *lfoSections[static_cast<std::size_t>(index)]; }
     LFOMixControl& getLfoMix() noexcept { return lfoMix; }
     Footer& getFooter() noexcept { return footer; }
-    OutputPatchPoint& getOutputJack(int index) noexcept { return *outputJacks[static_cast<std::size_t>(index)]; }
-    InputPatchPoint& getInputJack(int target) noexcept { return *inputJacks[static_cast<std::size_t>(target)]; }
+    OutputPatchPoint& getOutputJack(int index) noexcept
+    {
+        return *outputJacks[static_cast<std::size_t>(index)];
+    }
+    InputPatchPoint& getInputJack(int target) noexcept
+    {
+        return *inputJacks[static_cast<std::size_t>(target)];
+    }
     const juce::DropShadowEffect& getKnobShadow() const noexcept { return knobShadow; }
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }

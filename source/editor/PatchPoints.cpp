@@ -49,7 +49,8 @@ InputPatchPoint::InputPatchPoint(ModTarget modTarget, juce::AudioProcessorValueT
     , attachment(*sourceParameter.parameter,
                  [this](float value)
                  {
-                     source = static_cast<ModSource>(juce::jlimit(0, numModSources - 1, juce::roundToInt(value)));
+                     source =
+                         static_cast<ModSource>(juce::jlimit(0, numModSources - 1, juce::roundToInt(value)));
                      if (onSourceChanged)
                          onSourceChanged();
                  })

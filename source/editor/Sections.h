@@ -30,7 +30,6 @@ public:
 
     explicit FilterSection(const PanelContext& context);
 
-
     ModulatableKnob cutoffUnit;
     ModulatableKnob resonanceUnit;
     PlainKnob driveUnit;
@@ -49,7 +48,6 @@ public:
 
     explicit LoFiSection(const PanelContext& context);
 
-
     ModulatableKnob rateUnit;
     ModulatableKnob bitsUnit;
     LofiRoutingSelector routingSelector;
@@ -63,7 +61,6 @@ class OutputSection : public ModuleBackground
 {
 public:
     explicit OutputSection(const PanelContext& context);
-
 
     ModulatableKnob dryWetUnit;
     PlainKnob amplitudeUnit;
@@ -85,7 +82,6 @@ public:
 
     LFOSection(const PanelContext& context, int lfoIndex);
 
-
     WaveformSelector waveformSelector;
     LFOSyncIcon syncIcon;
     LFORateControl rateControl;
@@ -102,7 +98,6 @@ public:
     static constexpr int sliderMargin = 15, sliderHeight = 20;
 
     explicit LFOMixControl(const PanelContext& context);
-
 
     std::unique_ptr<tsl::TslKnob> slider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;

@@ -71,14 +71,14 @@ constexpr std::array<const char*, numLfoWaveforms> lfoWaveformTexts{"SINE", "SQU
                                                                     "TRI",  "RND",    "S RND"};
 constexpr std::array<const char*, numModSources> modSourceTexts{"NONE", "LFO 1", "LFO 2", "LFO MIX"};
 constexpr std::array<const char*, numSyncedRates> syncedRateTexts{
-    "8 BARS", "4 BARS", "2 BARS", "1 BAR", "1/2d",  "1/2",  "1/4d",   "1/4",   "1/8d",
-    "1/8",    "1/16d",  "1/16",   "1/32d", "1/32",  "1/64d", "1/64", "1/128d", "1/128"};
+    "8 BARS", "4 BARS", "2 BARS", "1 BAR", "1/2d", "1/2",   "1/4d", "1/4",    "1/8d",
+    "1/8",    "1/16d",  "1/16",   "1/32d", "1/32", "1/64d", "1/64", "1/128d", "1/128"};
 
 // LFO cycles per bar of four beats for each synced rate; a dotted value has two thirds of the
 // cycles of the plain one. Single-precision constants (4/3 is 1.3333334f).
 constexpr std::array<float, numSyncedRates> syncedRateCyclesPerBar{
-    0.125f, 0.25f, 0.5f, 1.0f, 4.0f / 3.0f,  2.0f,  8.0f / 3.0f,   4.0f,   16.0f / 3.0f,
-    8.0f,   32.0f / 3.0f, 16.0f, 64.0f / 3.0f, 32.0f, 128.0f / 3.0f, 64.0f, 256.0f / 3.0f, 128.0f};
+    0.125f,       0.25f, 0.5f,         1.0f,  4.0f / 3.0f,   2.0f,  8.0f / 3.0f,   4.0f,  16.0f / 3.0f, 8.0f,
+    32.0f / 3.0f, 16.0f, 64.0f / 3.0f, 32.0f, 128.0f / 3.0f, 64.0f, 256.0f / 3.0f, 128.0f};
 
 // Nearest integer, halves to even (the rounding of every discrete parameter value).
 int roundToIndex(float value) noexcept;

@@ -69,9 +69,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     {
         const auto kind = info.text;
         // No text-to-value function: text typed into a host is read as a plain number in real units.
-        auto attributes = Attributes()
-                              .withLabel(info.label)
-                              .withStringFromValueFunction([kind](float v, int) { return valueText(kind, v); });
+        auto attributes =
+            Attributes()
+                .withLabel(info.label)
+                .withStringFromValueFunction([kind](float v, int) { return valueText(kind, v); });
         layout.add(std::make_unique<Parameter>(juce::ParameterID{info.id, 1}, info.name, rangeOf(info),
                                                info.defaultValue, attributes));
     }

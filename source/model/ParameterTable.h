@@ -74,9 +74,9 @@ enum class TextKind
 // What the footer's random button does with a parameter.
 enum class RandomDraw
 {
-    kept,      // left as it is
-    anyValue,  // a uniform draw over the whole range
-    onOrOff    // a uniform draw rounded to 0 or 1
+    kept,     // left as it is
+    anyValue, // a uniform draw over the whole range
+    onOrOff   // a uniform draw rounded to 0 or 1
 };
 
 struct ParameterInfo

@@ -1,7 +1,7 @@
 #include "plugin/LowmancerAudioProcessor.h"
 
-#include "model/ProductInfo.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
+#include "model/ProductInfo.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
@@ -49,9 +49,7 @@ void LowmancerAudioProcessor::prepareToPlay(double sampleRate, int maximumExpect
     chain.prepare(sampleRate, maximumExpectedSamplesPerBlock);
 }
 
-void LowmancerAudioProcessor::releaseResources()
-{
-}
+void LowmancerAudioProcessor::releaseResources() {}
 
 bool LowmancerAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -65,7 +63,8 @@ BlockParameters LowmancerAudioProcessor::readParameters() const noexcept
 {
     BlockParameters p;
     for (const auto& info : parameterTable())
-        p[info.index] = withinRange(rawValues[static_cast<std::size_t>(info.index)]->load(std::memory_order_relaxed), info);
+        p[info.index] = withinRange(
+            rawValues[static_cast<std::size_t>(info.index)]->load(std::memory_order_relaxed), info);
     return p;
 }
 
@@ -124,18 +123,14 @@ int LowmancerAudioProcessor::getCurrentProgram()
     return 0;
 }
 
-void LowmancerAudioProcessor::setCurrentProgram(int)
-{
-}
+void LowmancerAudioProcessor::setCurrentProgram(int) {}
 
 const juce::String LowmancerAudioProcessor::getProgramName(int)
 {
     return {};
 }
 
-void LowmancerAudioProcessor::changeProgramName(int, const juce::String&)
-{
-}
+void LowmancerAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void LowmancerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {

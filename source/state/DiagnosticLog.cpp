@@ -18,8 +18,8 @@ void writeDiagnostics(juce::FileLogger& logger)
     logger.logMessage(product::name + " " + product::versionLabel);
     logger.logMessage(juce::PluginHostType().getHostDescription());
     logger.logMessage(SystemStats::getOperatingSystemName());
-    logger.logMessage("CPU : " + juce::String(SystemStats::getNumCpus()) + " x "
-                      + juce::String(SystemStats::getCpuSpeedInMegahertz()) + " MHz");
+    logger.logMessage("CPU : " + juce::String(SystemStats::getNumCpus()) + " x " +
+                      juce::String(SystemStats::getCpuSpeedInMegahertz()) + " MHz");
     logger.logMessage("Memory : " + juce::String(SystemStats::getMemorySizeInMegabytes()) + " MB");
 }
 

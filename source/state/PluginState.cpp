@@ -45,14 +45,16 @@ void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce:
         auto* parameter = parameters.getParameter(child[idProperty].toString());
         if (parameter == nullptr)
             continue;
-        float stored = child.hasProperty(valueProperty) ? static_cast<float>(child[valueProperty])
-                                                       : parameter->convertFrom0to1(parameter->getDefaultValue());
+        float stored = child.hasProperty(valueProperty)
+                           ? static_cast<float>(child[valueProperty])
+                           : parameter->convertFrom0to1(parameter->getDefaultValue());
         if (!std::isfinite(stored))
             stored = parameter->convertFrom0to1(parameter->getDefaultValue());
         // A document may repeat an attribute; the tree keeps every copy, so clear them all.
         while (child.hasProperty(valueProperty))
             child.removeProperty(valueProperty, nullptr);
-        child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->convertTo0to1(stored)), nullptr);
+        child.setProperty(valueProperty, parameter->convertFrom0to1(parameter->convertTo0to1(stored)),
+                          nullptr);
     }
     parameters.replaceState(tree);
 }
@@ -77,7 +79,8 @@ std::unique_ptr<juce::XmlElement> parseCompleteDocument(const void* utf8, std::s
         bytes += 3;
         size -= 3;
     }
-    if (!juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(size)) || !isPlainXmlDocument(bytes, size))
+    if (!juce::CharPointer_UTF8::isValidString(bytes, static_cast<int>(size)) ||
+        !isPlainXmlDocument(bytes, size))
         return nullptr;
     return juce::parseXML(juce::String::fromUTF8(bytes, static_cast<int>(size)));
 }

@@ -11,10 +11,11 @@ namespace
 // Computed once, at first use (the constructor of the first instance).
 const juce::String& presetsDirectoryPath()
 {
-    static const juce::String path = [] {
+    static const juce::String path = []
+    {
         const auto separator = juce::File::getSeparatorString();
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName()
-               + separator + product::makerFolderName + separator + "Presets" + separator + product::name;
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName() +
+               separator + product::makerFolderName + separator + "Presets" + separator + product::name;
     }();
     return path;
 }
@@ -34,14 +35,14 @@ bool writeFileSafely(const juce::File& target, const void* data, std::size_t siz
         if (!written || out.getStatus().failed())
             return false;
     }
-    return temporary.getFile().getSize() == static_cast<juce::int64>(size)
-           && temporary.overwriteTargetFileWithTemporary();
+    return temporary.getFile().getSize() == static_cast<juce::int64>(size) &&
+           temporary.overwriteTargetFileWithTemporary();
 }
 
 bool isPlainName(const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\")
-           && !name.containsChar(0);
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\") &&
+           !name.containsChar(0);
 }
 } // namespace
 
@@ -107,7 +108,8 @@ juce::StringArray listPresetNames()
         const auto file = entry.getFile();
         const auto extension = file.getFileExtension();
         const auto expected = juce::String(".") + fileExtension;
-        if (juce::File::areFileNamesCaseSensitive() ? extension == expected : extension.equalsIgnoreCase(expected))
+        if (juce::File::areFileNamesCaseSensitive() ? extension == expected
+                                                    : extension.equalsIgnoreCase(expected))
             names.add(file.getFileNameWithoutExtension());
     }
     return names;
@@ -135,7 +137,8 @@ void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& c
     loadPresetAt(parameters, current, names, next);
 }
 
-juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, juce::File chosen)
+juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
+                          juce::File chosen)
 {
     if (!chosen.hasFileExtension(fileExtension))
         chosen = chosen.withFileExtension(fileExtension);

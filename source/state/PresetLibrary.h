@@ -46,7 +46,8 @@ void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& c
 
 // Saves the current state to the file the user chose (its extension made "lmp") and makes that
 // file current, but only when it was written: a failed save keeps the previous preset current.
-juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, juce::File chosen);
+juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
+                          juce::File chosen);
 
 juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters);
 

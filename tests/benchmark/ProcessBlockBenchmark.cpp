@@ -2,6 +2,7 @@
 // sine of the shaper and the double tanh of the filter per channel, plus the tangent of the
 // filter coefficients once per frame when the cutoff moves.
 
+#include "dsp/Filter.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 
@@ -27,7 +28,8 @@ juce::AudioBuffer<float> testInput()
     return buffer;
 }
 
-std::unique_ptr<lowmancer::LowmancerAudioProcessor> makeProcessor(std::initializer_list<std::pair<const char*, float>> settings)
+std::unique_ptr<lowmancer::LowmancerAudioProcessor>
+makeProcessor(std::initializer_list<std::pair<const char*, float>> settings, double rate = sampleRate)
 {
     auto processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
     lowmancer::replaceParameterState(processor->getParameterState(), lowmancer::createDefaultStateTree());
@@ -36,7 +38,7 @@ std::unique_ptr<lowmancer::LowmancerAudioProcessor> makeProcessor(std::initializ
         auto* p = processor->getParameterState().getParameter(id);
         p->setValueNotifyingHost(p->convertTo0to1(value));
     }
-    processor->prepareToPlay(sampleRate, blockSize);
+    processor->prepareToPlay(rate, blockSize);
     return processor;
 }
 
@@ -45,8 +47,9 @@ void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& p
     const auto input = testInput();
     juce::AudioBuffer<float> buffer(2, blockSize);
     juce::MidiBuffer midi;
-    // Past the first ramps, as in a running session.
-    for (int i = 0; i < 20; ++i)
+    // Past the first ramps (60 ms), as in a running session.
+    const int warmUpBlocks = static_cast<int>(0.1 * processor.getSampleRate()) / blockSize + 1;
+    for (int i = 0; i < warmUpBlocks; ++i)
     {
         buffer.makeCopyOf(input, true);
         processor.processBlock(buffer, midi);
@@ -63,6 +66,19 @@ void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& p
 void BM_ProcessBlock_Default(benchmark::State& state)
 {
     auto processor = makeProcessor({});
+    runProcessor(state, *processor);
+}
+
+// Cost per stereo frame should not grow with the sample rate.
+void BM_ProcessBlock_Default_96k(benchmark::State& state)
+{
+    auto processor = makeProcessor({}, 96000.0);
+    runProcessor(state, *processor);
+}
+
+void BM_ProcessBlock_Default_192k(benchmark::State& state)
+{
+    auto processor = makeProcessor({}, 192000.0);
     runProcessor(state, *processor);
 }
 
@@ -106,7 +122,8 @@ void floorLoop(benchmark::State& state, float driveGain)
             if constexpr (withTangent)
             {
                 cutoff = cutoff > 17000.0 ? 1000.0 : cutoff + 3.0;
-                benchmark::DoNotOptimize(static_cast<float>(std::tan(cutoff * 6.283185307179586 / sampleRate / 2.0)));
+                benchmark::DoNotOptimize(
+                    static_cast<float>(std::tan(cutoff * 6.283185307179586 / sampleRate / 2.0)));
             }
             const float l = static_cast<float>(std::sin(static_cast<double>(driveGain * left[i])));
             const float r = static_cast<float>(std::sin(static_cast<double>(driveGain * right[i])));
@@ -130,10 +147,36 @@ void BM_Floor_Modulated(benchmark::State& state)
     floorLoop<true>(state, 8.0f);
 }
 
+// What no implementation of this filter gets below: each channel's filter state runs through the
+// band-pass node's tanh from one sample to the next. Two channels' chains, side by side, at the
+// default settings' coefficients.
+void BM_LatencyChain(benchmark::State& state)
+{
+    using namespace lowmancer;
+    const auto input = testInput();
+    const auto c = computeFilterCoefficients(11000.0f, 0.0f, 1.0 / sampleRate);
+    FilterState left, right;
+    left.reset();
+    right.reset();
+    const float* inLeft = input.getReadPointer(0);
+    const float* inRight = input.getReadPointer(1);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < blockSize; ++i)
+            sum += runFilter(left, c, inLeft[i]).lowpass + runFilter(right, c, inRight[i]).lowpass;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
 BENCHMARK(BM_ProcessBlock_Default);
 BENCHMARK(BM_ProcessBlock_Modulated);
 BENCHMARK(BM_Floor_Static);
 BENCHMARK(BM_Floor_Modulated);
+BENCHMARK(BM_LatencyChain);
+BENCHMARK(BM_ProcessBlock_Default_96k);
+BENCHMARK(BM_ProcessBlock_Default_192k);
 
 // Prints, after the usual table, each processBlock benchmark as a multiple of its floor, from the
 // fastest repetition of each (the least disturbed by whatever else the machine is doing).
@@ -157,21 +200,26 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        ratio("BM_ProcessBlock_Default", "BM_Floor_Static");
-        ratio("BM_ProcessBlock_Modulated", "BM_Floor_Modulated");
+        ratio("BM_ProcessBlock_Default", "BM_Floor_Static", 0.6);
+        ratio("BM_ProcessBlock_Modulated", "BM_Floor_Modulated", 0.7);
+        ratio("BM_ProcessBlock_Default", "BM_LatencyChain", 1.5);
+        for (const auto& [name, t] : timePerIteration)
+            GetOutputStream() << name << ": " << std::fixed << std::setprecision(1) << t / blockSize
+                              << " ns per stereo frame\n";
     }
 
 private:
-    void ratio(const std::string& measured, const std::string& floor)
+    void ratio(const std::string& measured, const std::string& reference, double target)
     {
         const auto m = timePerIteration.find(measured);
-        const auto f = timePerIteration.find(floor);
+        const auto f = timePerIteration.find(reference);
         if (m == timePerIteration.end() || f == timePerIteration.end() || f->second <= 0.0)
             return;
         const double r = m->second / f->second;
-        GetOutputStream() << measured << " / " << floor << " = " << std::fixed << std::setprecision(3) << r
-                          << "  (" << std::setprecision(0) << m->second << " ns / " << f->second << " ns)"
-                          << (r <= 1.4 ? "  (within 1.4)" : "  (ABOVE 1.4)") << "\n";
+        GetOutputStream() << measured << " / " << reference << " = " << std::fixed << std::setprecision(3)
+                          << r << "  (" << std::setprecision(0) << m->second << " ns / " << f->second
+                          << " ns)" << (r <= target ? "  (within " : "  (ABOVE ") << std::setprecision(1)
+                          << target << ")\n";
     }
 
     std::map<std::string, double> timePerIteration;

@@ -5,8 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 // One processor for the whole fuzzing run, in a private HOME so that nothing touches real folders.
 inline lowmancer::LowmancerAudioProcessor& fuzzProcessor()

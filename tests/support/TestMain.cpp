@@ -23,7 +23,8 @@ void installLenientXErrorHandler()
     if (std::getenv("DISPLAY") == nullptr)
         return;
     if (void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto* setHandler = reinterpret_cast<void* (*) (int (*)(void*, void*))>(dlsym(x11, "XSetErrorHandler")))
+        if (auto* setHandler =
+                reinterpret_cast<void* (*)(int (*)(void*, void*))>(dlsym(x11, "XSetErrorHandler")))
             setHandler(ignoreXError);
 }
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "DemoSignal.h"
 
-#include "plugin/LowmancerAudioProcessor.h"
 #include "model/ParameterSet.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
@@ -137,8 +137,8 @@ void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
         if (stream == nullptr)
             throw Failure{"cannot write " + file.getFullPathName(), 1};
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(audio.getNumChannels()), 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+            stream.get(), sampleRate, static_cast<unsigned int>(audio.getNumChannels()), 32, {}, 0));
         if (writer == nullptr)
             throw Failure{"cannot write a WAV file at " + juce::String(sampleRate) + " Hz", 1};
         stream.release(); // the writer owns it now
@@ -257,7 +257,8 @@ void listParameters()
 {
     for (const auto& p : lowmancer::parameterTable())
         std::cout << p.id << "  " << p.start << " .. " << p.end << "  default " << p.defaultValue
-                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String()) << "\n";
+                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String())
+                  << "\n";
 }
 } // namespace
 
@@ -292,7 +293,8 @@ int main(int argc, char** argv)
                     throw Failure{"--sample-rate expects 8000 to 384000", 2};
                 rate = *r;
             }
-            writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), makeDemoSignal(rate), rate);
+            writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), makeDemoSignal(rate),
+                     rate);
             return 0;
         }
         return render(parseArguments(args));

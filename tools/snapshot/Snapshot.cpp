@@ -4,8 +4,8 @@
 //
 // No display is needed: the window is painted into an image.
 
-#include "plugin/LowmancerAudioProcessor.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 
 #include <juce_events/juce_events.h>

@@ -24,7 +24,7 @@ TEST(LoFi, QuantiserStaircase)
         int levels;
         float in, out;
     } cases[] = {
-        {1, 0.3f, 0.25f},  {1, 0.6f, 0.75f}, {1, 1.0f, 0.75f},   {1, -0.3f, -0.25f}, {1, -1.0f, -1.25f},
+        {1, 0.3f, 0.25f},   {1, 0.6f, 0.75f},    {1, 1.0f, 0.75f}, {1, -0.3f, -0.25f},     {1, -1.0f, -1.25f},
         {4, 0.3f, 0.3125f}, {8, 0.1f, 0.09375f}, {16, 0.3f, 0.3f}, {16, -0.123f, -0.123f},
     };
     for (const auto& c : cases)
@@ -53,7 +53,8 @@ TEST(LoFi, RoutingsCombineHoldAndQuantiser)
     {
         SampleHoldState state;
         for (std::size_t i = 0; i < c.in.size(); ++i)
-            EXPECT_EQ(processLofi(state, c.in[i], c.hold, c.levels, static_cast<LofiRouting>(c.routing)), c.out[i])
+            EXPECT_EQ(processLofi(state, c.in[i], c.hold, c.levels, static_cast<LofiRouting>(c.routing)),
+                      c.out[i])
                 << "routing " << c.routing << ", hold " << c.hold << ", sample " << i;
     }
 }

@@ -99,7 +99,7 @@ TEST(Lfo, SyncedRatesFollowTheTempo)
         double bpm;
         const char* rate;
         float hz;
-    } cases[] = {{120, "1/4", 2.0f},       {60, "1/4", 1.0f},      {120, "1 BAR", 0.5f},
+    } cases[] = {{120, "1/4", 2.0f},       {60, "1/4", 1.0f},       {120, "1 BAR", 0.5f},
                  {120, "8 BARS", 0.0625f}, {120, "1/4d", 4.0f / 3}, {120, "1/128", 64.0f},
                  {0, "1 BAR", 1.0f / 240}};
     for (const auto& c : cases)

@@ -4,15 +4,15 @@
 // channel on its own, every value recomputed at every sample, nothing cached or shared. The real
 // chain must produce the same samples, bit for bit.
 
-#include "model/Enumerations.h"
 #include "dsp/BlockParameters.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/Distortion.h"
 #include "dsp/DryWetMix.h"
 #include "dsp/Filter.h"
-#include "dsp/LoFi.h"
 #include "dsp/Lfo.h"
+#include "dsp/LoFi.h"
 #include "dsp/TempoInfo.h"
+#include "model/Enumerations.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -65,10 +65,9 @@ public:
         amplitude.setTargetValue(p[P::amplitude] > -100.0f ? std::pow(10.0f, p[P::amplitude] * 0.05f) : 0.0f);
         dryWet.setTargetValue(p[P::dryWetMix] * 0.01f);
         for (int k = 0; k < 2; ++k)
-            lfos[static_cast<std::size_t>(k)].setRate(p[lfoParameter(k, P::lfo1Rate)],
-                                                      p[lfoParameter(k, P::lfo1Sync)] > 0.5f,
-                                                      roundToIndex(p[lfoParameter(k, P::lfo1SyncedRate)]), barMs,
-                                                      interval);
+            lfos[static_cast<std::size_t>(k)].setRate(
+                p[lfoParameter(k, P::lfo1Rate)], p[lfoParameter(k, P::lfo1Sync)] > 0.5f,
+                roundToIndex(p[lfoParameter(k, P::lfo1SyncedRate)]), barMs, interval);
 
         for (int k = 0; k < 2; ++k)
             lfos[static_cast<std::size_t>(k)].setWaveform(
@@ -128,17 +127,22 @@ public:
                 bool present = false;
                 const float s = source(1, k, present);
                 const float d = p[modDepthIndex(static_cast<ModTarget>(1))];
-                const float r = present ? resonanceBase + (d * scale * s) * (1.0f - resonanceBase) : resonanceBase;
-                const float fc = std::min(modulated(0, cut[k], 18000.0f, k), 0.49f * static_cast<float>(sampleRate));
+                const float r =
+                    present ? resonanceBase + (d * scale * s) * (1.0f - resonanceBase) : resonanceBase;
+                const float fc =
+                    std::min(modulated(0, cut[k], 18000.0f, k), 0.49f * static_cast<float>(sampleRate));
                 const auto coefficients = computeFilterCoefficients(fc, r, interval);
                 float y = filterOutput(runFilter(filters[c], coefficients, x),
                                        static_cast<FilterType>(roundToIndex(p[P::filterType])));
                 if (roundToIndex(p[P::distortionRouting]) == 1)
                     y = shape(y, drv[k]);
 
-                const int hold = static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p[P::rate])), 64.0f, k));
-                const int levels = static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p[P::bits])), 16.0f, k));
-                y = processLofi(holds[c], y, hold, levels, static_cast<LofiRouting>(roundToIndex(p[P::lofiRouting])));
+                const int hold =
+                    static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p[P::rate])), 64.0f, k));
+                const int levels =
+                    static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p[P::bits])), 16.0f, k));
+                y = processLofi(holds[c], y, hold, levels,
+                                static_cast<LofiRouting>(roundToIndex(p[P::lofiRouting])));
                 const float o = dc[c].process(amp[k] * y);
                 const auto gains = equalPowerGains(modulated(4, wet[k], 1.0f, k));
                 sample = gains.wet * o + gains.dry * dryIn;

@@ -23,7 +23,8 @@ Channels testSignal(int channels, int samples, unsigned seed)
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < samples; ++i)
             out[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
-                0.6f * static_cast<float>(std::sin(i * (0.013 + 0.004 * c))) + 0.3f * (random.nextFloat() - 0.5f);
+                0.6f * static_cast<float>(std::sin(i * (0.013 + 0.004 * c))) +
+                0.3f * (random.nextFloat() - 0.5f);
     return out;
 }
 
@@ -108,7 +109,8 @@ TEST_P(MatchesPlainEvaluation, SampleForSample)
         plain.process(p, expected);
         for (std::size_t ch = 0; ch < 2; ++ch)
             for (std::size_t i = 0; i < input[ch].size(); ++i)
-                ASSERT_EQ(input[ch][i], expected[ch][i]) << "block " << b << ", channel " << ch << ", sample " << i;
+                ASSERT_EQ(input[ch][i], expected[ch][i])
+                    << "block " << b << ", channel " << ch << ", sample " << i;
     }
 }
 
@@ -118,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReferenceCase{"defaults", 44100.0, {512, 0, 256, 1000}, [](int) { return BlockParameters{}; }},
         ReferenceCase{"modulated", 48000.0, {512, 512, 0, 700, 512}, [](int) { return modulated(); }},
-        ReferenceCase{"postFilterHighpassRing", 48000.0, {300, 500},
+        ReferenceCase{"postFilterHighpassRing",
+                      48000.0,
+                      {300, 500},
                       [](int)
                       {
                           auto p = modulated();
@@ -133,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                           p[P::lfosMix] = 25.0f;
                           return p;
                       }},
-        ReferenceCase{"bandpassNotchAndChanges", 96000.0, {256, 256, 256, 1024},
+        ReferenceCase{"bandpassNotchAndChanges",
+                      96000.0,
+                      {256, 256, 256, 1024},
                       [](int block)
                       {
                           auto p = modulated();
@@ -150,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         // Past the ramps nothing moves but the LFOs: the steady loop takes over.
         ReferenceCase{"steadyDefaults", 44100.0, {3000, 700, 0, 512}, [](int) { return BlockParameters{}; }},
-        ReferenceCase{"steadyPostFilterLofi", 48000.0, {3000, 512, 333},
+        ReferenceCase{"steadyPostFilterLofi",
+                      48000.0,
+                      {3000, 512, 333},
                       [](int)
                       {
                           BlockParameters p;
@@ -166,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                           p[lfoParameter(0, P::lfo1Wave)] = 2.0f;
                           return p;
                       }},
-        ReferenceCase{"lowSampleRateTopCutoff", 22050.0, {2000, 2000},
+        ReferenceCase{"lowSampleRateTopCutoff",
+                      22050.0,
+                      {2000, 2000},
                       [](int)
                       {
                           BlockParameters p;

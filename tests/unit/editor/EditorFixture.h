@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plugin/LowmancerAudioProcessor.h"
 #include "editor/LowmancerAudioProcessorEditor.h"
+#include "plugin/LowmancerAudioProcessor.h"
 #include "state/PresetLibrary.h"
 
 #include "../../support/MessagePump.h"
@@ -20,7 +20,8 @@ protected:
         lowmancer::presets::getPresetsDirectory().deleteRecursively();
         processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
         processor->addListener(this);
-        editor.reset(dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
+        editor.reset(
+            dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
         ASSERT_NE(editor, nullptr);
     }
 

@@ -78,7 +78,8 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
     for (const auto& row : table)
     {
         // In window coordinates, whichever panel the control belongs to.
-        const auto bounds = editor->getLocalArea(row.component->getParentComponent(), row.component->getBounds());
+        const auto bounds =
+            editor->getLocalArea(row.component->getParentComponent(), row.component->getBounds());
         EXPECT_EQ(bounds, row.bounds) << row.name << " is at " << bounds.toString();
         for (auto* c = row.component; c != editor.get(); c = c->getParentComponent())
             EXPECT_TRUE(c->isVisible()) << row.name;
@@ -122,7 +123,8 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     const auto panels = editor->getModuleBackgrounds();
     std::vector<const juce::Component*> expected(panels.begin(), panels.end());
     expected.push_back(&editor->getFooter());
-    const auto expectChildren = [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
+    const auto expectChildren =
+        [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
     {
         const auto& children = parent.getChildren();
         ASSERT_EQ(children.size(), static_cast<int>(order.size()));
@@ -138,15 +140,16 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     {
         std::vector<const juce::Component*> parts;
         for (auto* unit : list)
-            parts.insert(parts.end(), {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
+            parts.insert(parts.end(),
+                         {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
         return parts;
     };
 
     // Each panel: its title, then its controls in construction order.
     auto filter = units({&f.cutoffUnit, &f.resonanceUnit});
     filter.insert(filter.begin(), &f.getTitle());
-    filter.insert(filter.end(), {f.driveUnit.knob.get(), &f.driveUnit.nameLabel, &editor->getFilterTypeSelector(),
-                                 &editor->getDistortionRoutingSelector()});
+    filter.insert(filter.end(), {f.driveUnit.knob.get(), &f.driveUnit.nameLabel,
+                                 &editor->getFilterTypeSelector(), &editor->getDistortionRoutingSelector()});
     expectChildren(f, filter);
 
     auto loFi = units({&l.rateUnit, &l.bitsUnit});

@@ -258,7 +258,8 @@ Type* findChild(juce::Component& root)
 
 juce::TextButton* findButton(juce::Component& root, const juce::String& text)
 {
-    if (auto* button = dynamic_cast<juce::TextButton*>(&root); button != nullptr && button->getButtonText() == text)
+    if (auto* button = dynamic_cast<juce::TextButton*>(&root);
+        button != nullptr && button->getButtonText() == text)
         return button;
     for (auto* child : root.getChildren())
         if (auto* found = findButton(*child, text))

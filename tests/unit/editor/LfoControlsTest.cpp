@@ -32,8 +32,8 @@ TEST_F(EditorTest, ClickingAWaveformSelectsIt)
     EXPECT_FALSE(gestures[1].begin);
 
     // Lit at once, in the yellow of the LFOs, over the grey icons.
-    const auto image =
-        editor->createComponentSnapshot(editor->getLocalArea(strip.getParentComponent(), strip.getBounds()), true, 1.0f);
+    const auto image = editor->createComponentSnapshot(
+        editor->getLocalArea(strip.getParentComponent(), strip.getBounds()), true, 1.0f);
     int yellow = 0;
     for (int y = 5; y < 15; ++y)
         for (int x = strip.iconArea(2).getX(); x < strip.iconArea(2).getRight(); ++x)

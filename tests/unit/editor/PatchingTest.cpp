@@ -104,7 +104,8 @@ TEST_F(EditorTest, TheWindowOpensAgainAndAgain)
     for (int round = 0; round < 5; ++round)
     {
         processor->editorBeingDeleted(editor.get());
-        editor.reset(dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
+        editor.reset(
+            dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 640, 400));
         EXPECT_EQ(editor->cables().size(), 1u) << "connections live in the parameters";

@@ -1,5 +1,5 @@
-#include "plugin/LowmancerAudioProcessor.h"
 #include "model/ParameterSet.h"
+#include "plugin/LowmancerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -183,14 +183,22 @@ TEST(ParameterSet, FreshProcessorTexts)
         const char* id;
         const char* text;
     } cases[] = {
-        {"Cutoff", "11000 Hz"},           {"Bits", "16"},
-        {"Amplitude", "+0.00 dB"},        {"Dry_Wet_Mix", "100.00 %"},
-        {"LFO_1_Synced_Rate", "1 BAR"},   {"LFO_1_Wave", "SINE"},
-        {"LFOs_Mix", "50.00 %"},          {"Cutoff_Mod_Source", "NONE"},
-        {"Resonance_Mod_Source", "NONE"}, {"Rate_Mod_Source", "NONE"},
-        {"Bits_Mod_Source", "NONE"},      {"Dry_Wet_Mix_Mod_Source", "NONE"},
-        {"Cutoff_Mod_Depth", "0.00"},     {"Resonance_Mod_Depth", "0.00"},
-        {"Rate_Mod_Depth", "0.00"},       {"Bits_Mod_Depth", "0.00"},
+        {"Cutoff", "11000 Hz"},
+        {"Bits", "16"},
+        {"Amplitude", "+0.00 dB"},
+        {"Dry_Wet_Mix", "100.00 %"},
+        {"LFO_1_Synced_Rate", "1 BAR"},
+        {"LFO_1_Wave", "SINE"},
+        {"LFOs_Mix", "50.00 %"},
+        {"Cutoff_Mod_Source", "NONE"},
+        {"Resonance_Mod_Source", "NONE"},
+        {"Rate_Mod_Source", "NONE"},
+        {"Bits_Mod_Source", "NONE"},
+        {"Dry_Wet_Mix_Mod_Source", "NONE"},
+        {"Cutoff_Mod_Depth", "0.00"},
+        {"Resonance_Mod_Depth", "0.00"},
+        {"Rate_Mod_Depth", "0.00"},
+        {"Bits_Mod_Depth", "0.00"},
         {"Dry_Wet_Mix_Mod_Depth", "0.00"},
     };
     for (const auto& c : cases)

@@ -87,8 +87,11 @@ TEST(Processor, WorkBuffersAreReallocatedOnlyWhenTheBlockSizeChanges)
         double sampleRate;
         int blockSize;
         bool reallocates;
-    } steps[] = {{44100.0, 512, false}, {48000.0, 512, false}, {48000.0, 1024, true},
-                 {48000.0, 1024, false}, {48000.0, 256, true}};
+    } steps[] = {{44100.0, 512, false},
+                 {48000.0, 512, false},
+                 {48000.0, 1024, true},
+                 {48000.0, 1024, false},
+                 {48000.0, 256, true}};
     for (const auto& s : steps)
     {
         testing_support::ScopedAllocationCount allocations;

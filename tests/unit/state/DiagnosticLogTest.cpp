@@ -29,7 +29,8 @@ void expectBlockAt(const juce::StringArray& lines, int start)
     EXPECT_EQ(lines[start + 5], "Lowmancer v 1.0.0");
     EXPECT_EQ(lines[start + 6], juce::PluginHostType().getHostDescription());
     EXPECT_EQ(lines[start + 7], juce::SystemStats::getOperatingSystemName());
-    EXPECT_TRUE(std::regex_match(lines[start + 8].toStdString(), std::regex("CPU : [1-9][0-9]* x (0|[1-9][0-9]*) MHz")))
+    EXPECT_TRUE(std::regex_match(lines[start + 8].toStdString(),
+                                 std::regex("CPU : [1-9][0-9]* x (0|[1-9][0-9]*) MHz")))
         << lines[start + 8];
     EXPECT_TRUE(std::regex_match(lines[start + 9].toStdString(), std::regex("Memory : [1-9][0-9]* MB")))
         << lines[start + 9];
@@ -40,7 +41,8 @@ TEST_F(StateTest, DiagnosticLogAppendsABlockPerUse)
 {
     const auto file = lowmancer::diagnostics::writeDiagnosticLog();
     EXPECT_EQ(file, logFolder().getChildFile("LowmancerLog.txt"));
-    EXPECT_TRUE(logFolder().isDirectory()) << "the folder is written with a space, unlike the presets' folder";
+    EXPECT_TRUE(logFolder().isDirectory())
+        << "the folder is written with a space, unlike the presets' folder";
     auto lines = linesOf(file);
     EXPECT_EQ(lines.size(), 10);
     expectBlockAt(lines, 0);
@@ -57,8 +59,8 @@ TEST_F(StateTest, DiagnosticLogIsTrimmedToItsLast128KiBFirst)
     const auto file = logFolder().getChildFile("LowmancerLog.txt");
     juce::String big;
     for (int i = 0; i < 4000; ++i)
-        big << "old line " << juce::String(i).paddedLeft('0', 6) << " " << juce::String::repeatedString("x", 40)
-            << "\r\n";
+        big << "old line " << juce::String(i).paddedLeft('0', 6) << " "
+            << juce::String::repeatedString("x", 40) << "\r\n";
     writeText(file, big);
     ASSERT_GT(file.getSize(), 128 * 1024);
 

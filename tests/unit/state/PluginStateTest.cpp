@@ -38,7 +38,8 @@ TEST_F(StateTest, FreshInstanceDocument)
         const auto* child = xml->getChildElement(i);
         EXPECT_EQ(child->getTagName(), "PARAM");
         EXPECT_EQ(child->getStringAttribute("id"), table[static_cast<std::size_t>(i)].id);
-        EXPECT_NEAR(child->getDoubleAttribute("value"), table[static_cast<std::size_t>(i)].defaultValue, 1e-4);
+        EXPECT_NEAR(child->getDoubleAttribute("value"), table[static_cast<std::size_t>(i)].defaultValue,
+                    1e-4);
     }
     const auto* name = xml->getChildElement(numParameters);
     EXPECT_EQ(name->getTagName(), "Preset_Name");
@@ -61,7 +62,8 @@ TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
     for (const auto& info : table)
         EXPECT_EQ(get(b, info.id), get(a, info.id)) << info.id;
     EXPECT_EQ(b.getCurrentPreset().getName(), "Saved Name");
-    EXPECT_EQ(b.getCurrentPreset().getFilePath(), "/keep/this/path.lmp") << "the file path is not part of the state";
+    EXPECT_EQ(b.getCurrentPreset().getFilePath(), "/keep/this/path.lmp")
+        << "the file path is not part of the state";
     EXPECT_EQ(stateOf(b), saved);
 
     // Changing everything and loading the block again returns to it.
@@ -80,7 +82,10 @@ TEST_F(StateTest, RoundTripRestoresEverythingAndGivesIdenticalBytes)
 TEST_F(StateTest, OnlyTheFirstNameCountsAndNoneStaysInTheTree)
 {
     lowmancer::LowmancerAudioProcessor p;
-    load(p, binaryOf(R"(<Lowmancer><Preset_Name Preset_Name="First"/><Preset_Name Preset_Name="Second"/></Lowmancer>)"));
+    load(
+        p,
+        binaryOf(
+            R"(<Lowmancer><Preset_Name Preset_Name="First"/><Preset_Name Preset_Name="Second"/></Lowmancer>)"));
     EXPECT_EQ(p.getCurrentPreset().getName(), "First");
     const auto saved = stateOf(p);
     const auto xml = documentOf(saved);
@@ -120,8 +125,9 @@ TEST_F(StateTest, PartialAndForeignDocuments)
     lowmancer::LowmancerAudioProcessor p;
     set(p, "Drive", 40.0f);
     set(p, "Bits", 3.0f);
-    load(p, binaryOf(R"(<SomethingElse><PARAM id="Cutoff" value="2500"/>)"
-                     R"(<PARAM id="Future_Parameter" value="7"/><PARAM id="Rate" value="1e9"/></SomethingElse>)"));
+    load(p, binaryOf(
+                R"(<SomethingElse><PARAM id="Cutoff" value="2500"/>)"
+                R"(<PARAM id="Future_Parameter" value="7"/><PARAM id="Rate" value="1e9"/></SomethingElse>)"));
     EXPECT_EQ(get(p, "Cutoff"), 2500.0f);
     EXPECT_EQ(get(p, "Drive"), 0.0f) << "missing parameters return to their defaults";
     EXPECT_EQ(get(p, "Bits"), 16.0f);
@@ -159,8 +165,8 @@ TEST_F(StateTest, GarbageEmptyAndTruncatedBlocksChangeNothing)
     lowmancer::LowmancerAudioProcessor other;
     set(other, "Cutoff", 999.0f);
     const auto valid = stateOf(other);
-    for (const std::size_t cut : {std::size_t(4), std::size_t(9), valid.getSize() / 3, valid.getSize() / 2,
-                                  valid.getSize() - 30})
+    for (const std::size_t cut :
+         {std::size_t(4), std::size_t(9), valid.getSize() / 3, valid.getSize() / 2, valid.getSize() - 30})
         blocks.emplace_back(valid.getData(), cut);
     {
         // Right magic, a claimed length far beyond the block.

@@ -88,7 +88,8 @@ TEST_F(StateTest, LoadingRules)
 
     writeText(presetFile("Broken"), "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"/>");
     writeText(presetFile("Cut"), "<Lowmancer><PARAM id=\"Cutoff\" value=\"100\"/></Lowman");
-    EXPECT_FALSE(P::loadPreset(presetFile("Cut"), p.getParameterState()).wasOk()) << "cut short in the last tag";
+    EXPECT_FALSE(P::loadPreset(presetFile("Cut"), p.getParameterState()).wasOk())
+        << "cut short in the last tag";
     const auto failed = P::loadPreset(presetFile("Broken"), p.getParameterState());
     EXPECT_FALSE(failed.wasOk());
     EXPECT_EQ(failed.getErrorMessage(), "Invalid preset file supplied, could not load preset.");
@@ -123,7 +124,9 @@ TEST_F(StateTest, SteppingWrapsAroundInListingOrder)
     writeCutoffPreset("C", 3000.0f);
     const auto names = P::listPresetNames();
     ASSERT_EQ(names.size(), 3);
-    const auto cutoffOf = [](const juce::String& n) { return n == "A" ? 1000.0f : n == "B" ? 2000.0f : 3000.0f; };
+    const auto cutoffOf = [](const juce::String& n) {
+        return n == "A" ? 1000.0f : n == "B" ? 2000.0f : 3000.0f;
+    };
 
     lowmancer::LowmancerAudioProcessor p;
     P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), names, 2);
@@ -183,7 +186,8 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
     } cases[] = {{"Warm", "Warm.lmp"}, {"Bright.old", "Bright.lmp"}, {"Kept.lmp", "Kept.lmp"}};
     for (const auto& c : cases)
     {
-        const auto result = P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), dir.getChildFile(c.typed));
+        const auto result =
+            P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), dir.getChildFile(c.typed));
         EXPECT_TRUE(result.wasOk());
         EXPECT_TRUE(dir.getChildFile(c.written).existsAsFile()) << c.written;
         EXPECT_EQ(p.getCurrentPreset().getFilePath(), dir.getChildFile(c.written).getFullPathName());
@@ -192,7 +196,8 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
     }
 
     // Outside the presets folder: current, but not listed.
-    const auto elsewhere = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Elsewhere");
+    const auto elsewhere =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Elsewhere");
     EXPECT_TRUE(P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), elsewhere).wasOk());
     EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere");
     EXPECT_FALSE(P::listPresetNames().contains("Elsewhere"));
@@ -205,7 +210,8 @@ TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
     lowmancer::LowmancerAudioProcessor p;
     p.getCurrentPreset().set("Before", "/before.lmp");
     // A folder that cannot exist: its parent is a file.
-    const auto blocker = juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("plain-file");
+    const auto blocker =
+        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("plain-file");
     ASSERT_TRUE(blocker.replaceWithText("x"));
     const auto result =
         P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), blocker.getChildFile("Nope"));
@@ -253,7 +259,8 @@ TEST_F(StateTest, StartUpOrder)
         set(p, "Cutoff", 3333.0f);
         set(p, "Bits", 7.0f);
         EXPECT_TRUE(P::saveUserDefault(p.getParameterState()).wasOk());
-        EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox") << "storing the default keeps the current preset";
+        EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox")
+            << "storing the default keeps the current preset";
         EXPECT_TRUE(P::listPresetNames().contains("User_Default"));
     }
     {

@@ -23,7 +23,8 @@ protected:
 
     static juce::File logFolder()
     {
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getChildFile("Tessa Line");
+        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+            .getChildFile("Tessa Line");
     }
 
     static juce::MemoryBlock stateOf(lowmancer::LowmancerAudioProcessor& p)

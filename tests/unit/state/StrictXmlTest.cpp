@@ -21,7 +21,8 @@ TEST(StrictXml, AcceptsWhatLowmancerWrites)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n \r\n<Lowmancer>\r\n  <PARAM id=\"Cutoff\" "
         "value=\"900.0\"/>\r\n</Lowmancer>\r\n",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Lowmancer><PARAM id=\"a\" value=\"-3.8e-6\"/>"
-        "<Preset_Name Preset_Name=\"Tom &amp; Jerry &lt;3 &#233; &#x1F600; &quot;x&quot; &apos;\"/></Lowmancer>",
+        "<Preset_Name Preset_Name=\"Tom &amp; Jerry &lt;3 &#233; &#x1F600; &quot;x&quot; "
+        "&apos;\"/></Lowmancer>",
         "<a b='single'>text &amp; more<c/></a>",
         "<a\r\n  b=\"1\"\r\n  c = \"2\" ></a >",
     };

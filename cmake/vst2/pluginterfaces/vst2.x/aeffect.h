@@ -3,7 +3,7 @@
 #pragma once
 
 #ifndef FST2VST
- #define FST2VST 1
+#define FST2VST 1
 #endif
 
 // FST declares the speaker arrangement with an open-ended array; JUCE's VST2 hosting code
