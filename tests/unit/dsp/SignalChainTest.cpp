@@ -46,6 +46,13 @@ std::vector<float> signalOf(const SignalChain& chain, Signal s, int n)
     return {data, data + n};
 }
 
+// Patches a source onto a target at the given depth.
+void modulate(BlockParameters& p, ModTarget target, float source, float depth)
+{
+    p[modSourceIndex(target)] = source;
+    p[modDepthIndex(target)] = depth;
+}
+
 BlockParameters modulated()
 {
     BlockParameters p;
@@ -64,12 +71,9 @@ BlockParameters modulated()
     p[lfoParameter(1, P::lfo1SyncedRate)] = 3.0f;
     p[lfoParameter(1, P::lfo1Sync)] = 0.0f;
     p[lfoParameter(1, P::lfo1Wave)] = 4.0f;
-    p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
-    p[modDepthIndex(static_cast<ModTarget>(0))] = 0.5f;
-    p[modSourceIndex(static_cast<ModTarget>(1))] = 1.0f;
-    p[modDepthIndex(static_cast<ModTarget>(1))] = 0.5f;
-    p[modSourceIndex(static_cast<ModTarget>(3))] = 2.0f;
-    p[modDepthIndex(static_cast<ModTarget>(3))] = 0.5f;
+    modulate(p, ModTarget::cutoff, 1.0f, 0.5f);
+    modulate(p, ModTarget::resonance, 1.0f, 0.5f);
+    modulate(p, ModTarget::bits, 2.0f, 0.5f);
     return p;
 }
 
@@ -129,10 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                           p[P::distortionRouting] = 1.0f;
                           p[P::filterType] = 1.0f;
                           p[P::lofiRouting] = 2.0f;
-                          p[modSourceIndex(static_cast<ModTarget>(2))] = 3.0f;
-                          p[modDepthIndex(static_cast<ModTarget>(2))] = 0.8f;
-                          p[modSourceIndex(static_cast<ModTarget>(4))] = 3.0f;
-                          p[modDepthIndex(static_cast<ModTarget>(4))] = 0.3f;
+                          modulate(p, ModTarget::rate, 3.0f, 0.8f);
+                          modulate(p, ModTarget::dryWet, 3.0f, 0.3f);
                           p[lfoParameter(1, P::lfo1Wave)] = 2.0f;
                           p[P::lfosMix] = 25.0f;
                           return p;
@@ -183,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                           p[P::cutoff] = 18000.0f;
                           p[P::resonance] = 100.0f;
                           p[P::drive] = 100.0f;
-                          p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
-                          p[modDepthIndex(static_cast<ModTarget>(0))] = 1.0f;
+                          modulate(p, ModTarget::cutoff, 1.0f, 1.0f);
                           return p;
                       }}),
     [](const testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
@@ -244,16 +245,11 @@ TEST(SignalChain, ModulationMovesTargetsTowardsTheTopOfTheirRange)
     p[lfoParameter(0, P::lfo1Sync)] = 0.0f;
     p[lfoParameter(0, P::lfo1Wave)] = static_cast<float>(LfoWaveform::square);
     p[P::lfosMix] = 0.0f;
-    p[modSourceIndex(static_cast<ModTarget>(0))] = 1.0f;
-    p[modDepthIndex(static_cast<ModTarget>(0))] = 1.0f; // cutoff from LFO 1, full depth
-    p[modSourceIndex(static_cast<ModTarget>(1))] = 0.0f;
-    p[modDepthIndex(static_cast<ModTarget>(1))] = 1.0f; // resonance: depth without a source
-    p[modSourceIndex(static_cast<ModTarget>(2))] = 2.0f;
-    p[modDepthIndex(static_cast<ModTarget>(2))] = 1.0f; // rate already at its top
-    p[modSourceIndex(static_cast<ModTarget>(3))] = 3.0f;
-    p[modDepthIndex(static_cast<ModTarget>(3))] = 1.0f; // bits already at their top
-    p[modSourceIndex(static_cast<ModTarget>(4))] = 3.0f;
-    p[modDepthIndex(static_cast<ModTarget>(4))] = 0.0f; // dry/wet from the mix, depth 0
+    modulate(p, ModTarget::cutoff, 1.0f, 1.0f);    // cutoff from LFO 1, full depth
+    modulate(p, ModTarget::resonance, 0.0f, 1.0f); // resonance: depth without a source
+    modulate(p, ModTarget::rate, 2.0f, 1.0f);      // rate already at its top
+    modulate(p, ModTarget::bits, 3.0f, 1.0f);      // bits already at their top
+    modulate(p, ModTarget::dryWet, 3.0f, 0.0f);    // dry/wet from the mix, depth 0
     auto settle = testSignal(1, 4096, 6);
     run(chain, settle, std::nullopt, p);
     auto in = testSignal(1, 4096, 7);
@@ -281,8 +277,7 @@ TEST(SignalChain, ResonanceDepthIsScaledWithTheBaseAboveFortyEightKilohertz)
     BlockParameters p;
     p[P::resonance] = 50.0f;
     p[lfoParameter(0, P::lfo1Wave)] = static_cast<float>(LfoWaveform::square);
-    p[modSourceIndex(static_cast<ModTarget>(1))] = 1.0f;
-    p[modDepthIndex(static_cast<ModTarget>(1))] = 1.0f;
+    modulate(p, ModTarget::resonance, 1.0f, 1.0f);
     auto in = testSignal(1, 64, 8);
     run(chain, in, std::nullopt, p);
     const float scale = chain.getResonanceScale();
