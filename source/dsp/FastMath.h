@@ -17,7 +17,7 @@ namespace lowmancer
 
 namespace detail
 {
-constexpr int tanhSteps = 64;        // tanh table entries per unit
+constexpr int tanhSteps = 128;       // tanh table entries per unit
 constexpr double tanhTableEnd = 8.0; // beyond it the library is asked
 constexpr double sineFastEnd = 64.0; // likewise for the sine
 
@@ -43,12 +43,15 @@ inline constexpr std::array<double, 32> sineTable = []
     return t;
 }();
 
-// Taylor coefficients of tanh around each j / 64, in powers of the remainder counted in 64ths:
-// tanh(j/64 + u/64) = sum of c[n] u^n. A degree of 7 is good to well below double precision for
-// |u| <= 1/2. tanh' = 1 - tanh^2 gives each coefficient from the ones before it.
-struct alignas(64) TanhSegment
+// Taylor coefficients of tanh around each j / 128, in powers of the remainder counted in 128ths:
+// tanh(j/128 + u/128) = sum of c[n] u^n. A degree of 5 is good to a few double steps for
+// |u| <= 1/2, and keeps the filter's loop short. tanh' = 1 - tanh^2 gives each coefficient from
+// the ones before it.
+constexpr int tanhDegree = 5;
+
+struct alignas(16) TanhSegment
 {
-    double c[8];
+    double c[tanhDegree + 1];
 };
 
 inline const std::array<TanhSegment, 8 * tanhSteps + 1> tanhSegments = []
@@ -56,8 +59,8 @@ inline const std::array<TanhSegment, 8 * tanhSteps + 1> tanhSegments = []
     std::array<TanhSegment, 8 * tanhSteps + 1> table{};
     for (std::size_t j = 0; j < table.size(); ++j)
     {
-        double c[8] = {std::tanh(static_cast<double>(j) / tanhSteps)};
-        for (int n = 0; n < 7; ++n)
+        double c[tanhDegree + 1] = {std::tanh(static_cast<double>(j) / tanhSteps)};
+        for (int n = 0; n < tanhDegree; ++n)
         {
             double square = 0.0; // coefficient n of tanh^2
             for (int i = 0; i <= n; ++i)
@@ -65,7 +68,7 @@ inline const std::array<TanhSegment, 8 * tanhSteps + 1> tanhSegments = []
             c[n + 1] = ((n == 0 ? 1.0 : 0.0) - square) / (n + 1);
         }
         double scale = 1.0;
-        for (int n = 0; n < 8; ++n, scale /= tanhSteps)
+        for (int n = 0; n <= tanhDegree; ++n, scale /= tanhSteps)
             table[j].c[n] = c[n] * scale;
     }
     return table;
@@ -120,8 +123,9 @@ inline float tanhRounded(float x) noexcept
     if (!(a < detail::tanhTableEnd)) // large, infinite or NaN
         return static_cast<float>(std::tanh(static_cast<double>(x)));
 
-    // a = (j + u) / 64 with |u| <= 1/2 (exact), then the Taylor polynomial around j / 64, evaluated
-    // in pairs of terms: no division, and a short dependency chain for the filter's loop.
+    // a = (j + u) / 128 with |u| <= 1/2 (exact), then the Taylor polynomial around j / 128,
+    // evaluated in pairs of terms (Estrin): no division, and a dependency chain of four operations
+    // after u for the filter's loop.
     const double scaled = a * detail::tanhSteps;
     const auto j = detail::roundToInteger(scaled);
     const double u = scaled - j.value;
@@ -129,8 +133,7 @@ inline float tanhRounded(float x) noexcept
     const double u2 = u * u;
     const double u4 = u2 * u2;
     const double low = (c[0] + c[1] * u) + u2 * (c[2] + c[3] * u);
-    const double high = (c[4] + c[5] * u) + u2 * (c[6] + c[7] * u);
-    const double t = low + u4 * high;
+    const double t = low + u4 * (c[4] + c[5] * u);
     if (detail::nearFloatMidpoint(t))
         return static_cast<float>(std::tanh(static_cast<double>(x)));
 
