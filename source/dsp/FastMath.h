@@ -113,6 +113,39 @@ inline RoundedInteger roundToInteger(double v) noexcept
 }
 } // namespace detail
 
+namespace detail
+{
+// sin and cos of 0 <= a < 64, each within about two double steps of 1: a = k pi/16 + r with
+// |r| <= pi/32, pi/16 split in three so that the reduction is exact to well below a double step.
+struct SineCosine
+{
+    double sine, cosine;
+};
+
+inline SineCosine sineCosine(double a) noexcept
+{
+    constexpr double step1 = 0x1.921fb548p-3;
+    constexpr double step2 = -0x1.de973dc8p-34;
+    constexpr double step3 = -0x1.9d9cceba3f91fp-65;
+    const auto k = roundToInteger(a * 0x1.45f306dc9c883p+2); // a * 16/pi
+    const double r = (a - k.value * step1) - (k.value * step2 + k.value * step3);
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+
+    // Taylor series of sine and cosine, to below double precision for |r| <= pi/32, grouped in
+    // pairs so that the terms evaluate side by side.
+    const double s =
+        r + (r * r2) * ((-1.0 / 6 + r2 * (1.0 / 120)) + r4 * (-1.0 / 5040 + r2 * (1.0 / 362880)));
+    const double c = 1.0 + r2 * ((-1.0 / 2 + r2 * (1.0 / 24)) + r4 * (-1.0 / 720 + r2 * (1.0 / 40320)));
+
+    // sin(k pi/16 + r) = sin(k pi/16) cos r + cos(k pi/16) sin r, and likewise for the cosine,
+    // with exact zeros and ones in the table.
+    const double sk = sineTable[k.lowBits & 31u];
+    const double ck = sineTable[(k.lowBits + 8u) & 31u];
+    return {sk * c + ck * s, ck * c - sk * s};
+}
+} // namespace detail
+
 // (float) tanh((double) x)
 inline float tanhRounded(float x) noexcept
 {
@@ -150,30 +183,20 @@ inline float sinRounded(float x) noexcept
     if (!(a < detail::sineFastEnd)) // large, infinite or NaN
         return static_cast<float>(std::sin(static_cast<double>(x)));
 
-    // a = k pi/16 + r with |r| <= pi/32. pi/16 is split in three so that the first two products
-    // are exact (k < 512 has 9 bits, the heads 30) and the first difference is exact as well.
-    constexpr double step1 = 0x1.921fb548p-3;
-    constexpr double step2 = -0x1.de973dc8p-34;
-    constexpr double step3 = -0x1.9d9cceba3f91fp-65;
-    const auto k = detail::roundToInteger(a * 0x1.45f306dc9c883p+2); // a * 16/pi
-    const double r = (a - k.value * step1) - (k.value * step2 + k.value * step3);
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-
-    // Taylor series of sine and cosine, to below double precision for |r| <= pi/32, grouped in
-    // pairs so that the terms evaluate side by side.
-    const double sine =
-        r + (r * r2) * ((-1.0 / 6 + r2 * (1.0 / 120)) + r4 * (-1.0 / 5040 + r2 * (1.0 / 362880)));
-    const double cosine = 1.0 + r2 * ((-1.0 / 2 + r2 * (1.0 / 24)) + r4 * (-1.0 / 720 + r2 * (1.0 / 40320)));
-
-    // sin(k pi/16 + r) = sin(k pi/16) cos r + cos(k pi/16) sin r, with exact zeros and ones in the
-    // table, so results near a zero crossing keep their precision.
-    const double t =
-        detail::sineTable[k.lowBits & 31u] * cosine + detail::sineTable[(k.lowBits + 8u) & 31u] * sine;
+    const double t = detail::sineCosine(a).sine;
     if (detail::nearFloatMidpoint(t))
         return static_cast<float>(std::sin(static_cast<double>(x)));
 
     return detail::oddResult(static_cast<float>(t), x);
+}
+
+// tan(x) for 0 < x < 1.56 (below pi/2), within about 20 double steps of the exact value: callers
+// that need the library's exact result check that theirs lies far enough from a rounding
+// boundary, as the functions above do.
+inline double tanNear(double x) noexcept
+{
+    const auto sc = detail::sineCosine(x);
+    return sc.sine / sc.cosine;
 }
 
 } // namespace lowmancer

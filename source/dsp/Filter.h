@@ -3,6 +3,7 @@
 #include "dsp/FastMath.h"
 #include "model/Enumerations.h"
 
+#include <array>
 #include <cmath>
 
 // Two-pole state-variable filter (trapezoidal integrators) with a soft-saturating band-pass path.
@@ -36,12 +37,33 @@ inline FilterCoefficients computeFilterCoefficients(float cutoff, float r, doubl
     const float q = 0.5f + 9.5f * (r * r);
     const double t = static_cast<double>(static_cast<float>(sampleInterval));
     const double wc = static_cast<double>(cutoff) * twoPi;
-    const double g = std::tan(wc * t / 2.0) * (2.0 / t) * (t / 2.0);
+    const double x = wc * t / 2.0;
     const float damping = static_cast<float>(1.0 / (2.0 * static_cast<double>(q)));
     const double twoR = 2.0 * static_cast<double>(damping);
-    const double h = 1.0 / (1.0 + twoR * g + g * g);
-    const double k = twoR + g;
-    return {static_cast<float>(g), static_cast<float>(h), static_cast<float>(k), damping};
+
+    const auto fromTangent = [&](double tangent) noexcept
+    {
+        const double g = tangent * (2.0 / t) * (t / 2.0);
+        const double h = 1.0 / (1.0 + twoR * g + g * g);
+        const double k = twoR + g;
+        return std::array<double, 3>{g, h, k};
+    };
+
+    // The library's tangent is slow; a close one gives the same three floats unless one of them
+    // lies near a rounding boundary, where the library decides.
+    std::array<double, 3> ghk;
+    if (x > 0x1p-20 && x < 1.56)
+    {
+        ghk = fromTangent(tanNear(x));
+        if (detail::nearFloatMidpoint(ghk[0]) || detail::nearFloatMidpoint(ghk[1]) ||
+            detail::nearFloatMidpoint(ghk[2]))
+            ghk = fromTangent(std::tan(x));
+    }
+    else
+    {
+        ghk = fromTangent(std::tan(x));
+    }
+    return {static_cast<float>(ghk[0]), static_cast<float>(ghk[1]), static_cast<float>(ghk[2]), damping};
 }
 
 struct FilterOutputs

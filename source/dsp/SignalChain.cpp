@@ -130,7 +130,8 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
     }
 }
 
-forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals, int i) noexcept
+forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals,
+                                                                    int i) noexcept
 {
     const float cutoff = cutoffSmoother.getNextValue();
     const float drive = driveSmoother.getNextValue();

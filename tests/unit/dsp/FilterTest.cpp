@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 using namespace lowmancer;
@@ -140,5 +144,65 @@ TEST(Filter, TypeSelectsTheOutput)
         EXPECT_EQ(filterOutput(o, FilterType::highpass), o.highpass);
         EXPECT_EQ(filterOutput(o, FilterType::bandpass), o.bandpass);
         EXPECT_EQ(filterOutput(o, FilterType::notch), notchOf(o));
+    }
+}
+
+namespace
+{
+// The coefficients as the library's tangent gives them.
+FilterCoefficients libraryCoefficients(float cutoff, float r, double sampleInterval)
+{
+    const float q = 0.5f + 9.5f * (r * r);
+    const double t = static_cast<double>(static_cast<float>(sampleInterval));
+    const double g =
+        std::tan(static_cast<double>(cutoff) * 6.283185307179586 * t / 2.0) * (2.0 / t) * (t / 2.0);
+    const float damping = static_cast<float>(1.0 / (2.0 * static_cast<double>(q)));
+    const double twoR = 2.0 * static_cast<double>(damping);
+    return {static_cast<float>(g), static_cast<float>(1.0 / (1.0 + twoR * g + g * g)),
+            static_cast<float>(twoR + g), damping};
+}
+} // namespace
+
+// Every float cutoff the chain can ask for (80 Hz up to its ceiling at 0.49 of the sample rate) at
+// a set of sample rates and resonances: the fast tangent gives the library's coefficients.
+TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
+{
+    const struct
+    {
+        double sampleRate;
+        std::vector<float> resonances;
+        std::uint32_t stride; // every stride-th float cutoff
+    } cases[] = {{44100.0, {0.0f, 0.5f, 1.0f}, 1},  {48000.0, {0.0f, 0.37f, 1.0f}, 1},
+                 {96000.0, {0.0f, 0.8f}, 3},        {192000.0, {0.0f, 1.0f}, 3},
+                 {22050.0, {0.0f, 0.25f, 1.0f}, 1}, {37193.0, {0.6f}, 7}};
+    for (const auto& c : cases)
+    {
+        const float ceiling = 0.49f * static_cast<float>(c.sampleRate);
+        std::uint32_t from, to;
+        const float low = 80.0f;
+        std::memcpy(&from, &low, sizeof from);
+        std::memcpy(&to, &ceiling, sizeof to);
+        for (const float r : c.resonances)
+        {
+            std::atomic<int> mismatches{0};
+            const auto check = [&](std::uint32_t begin)
+            {
+                for (std::uint32_t bits = begin; bits <= to; bits += 2 * c.stride)
+                {
+                    float cutoff;
+                    std::memcpy(&cutoff, &bits, sizeof cutoff);
+                    const auto fast = computeFilterCoefficients(cutoff, r, 1.0 / c.sampleRate);
+                    const auto library = libraryCoefficients(cutoff, r, 1.0 / c.sampleRate);
+                    if (fast.g != library.g || fast.h != library.h || fast.k != library.k ||
+                        fast.R != library.R)
+                        if (mismatches++ == 0)
+                            ADD_FAILURE() << c.sampleRate << " Hz, r " << r << ", cutoff " << cutoff;
+                }
+            };
+            std::thread other(check, from + c.stride);
+            check(from);
+            other.join();
+            EXPECT_EQ(mismatches.load(), 0) << c.sampleRate << " Hz, r " << r;
+        }
     }
 }
