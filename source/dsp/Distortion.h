@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastMath.h"
+#include "dsp/StereoMath.h"
 
 namespace lowmancer
 {
@@ -11,6 +12,13 @@ inline float shape(float x, float driveGain) noexcept
 {
     return sinRounded(driveGain * x);
 }
+
+#if LOWMANCER_STEREO_SIMD
+inline StereoFloat shape(StereoFloat x, float driveGain) noexcept
+{
+    return sinRounded(StereoFloat::all(driveGain) * x);
+}
+#endif
 
 // Drive parameter (0..100 %) to the smoother's target gain (1..15).
 inline float driveGainFor(float drivePercent) noexcept

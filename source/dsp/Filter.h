@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FastMath.h"
+#include "dsp/StereoMath.h"
 #include "model/Enumerations.h"
 
 #include <array>
@@ -109,5 +110,65 @@ inline float filterOutput(const FilterOutputs& o, FilterType type) noexcept
     }
     return 0.0f;
 }
+
+#if LOWMANCER_STEREO_SIMD
+// Both channels' filters at once: the same operations per lane as runFilter.
+struct StereoFilterState
+{
+    StereoFloat s1, s2;
+
+    static StereoFilterState of(const FilterState& left, const FilterState& right) noexcept
+    {
+        return {StereoFloat::of(left.s1, right.s1), StereoFloat::of(left.s2, right.s2)};
+    }
+    void store(FilterState& left, FilterState& right) const noexcept
+    {
+        left = {s1.left(), s2.left()};
+        right = {s1.right(), s2.right()};
+    }
+};
+
+struct StereoFilterOutputs
+{
+    StereoFloat lowpass, highpass, bandpass;
+};
+
+inline StereoFilterOutputs runFilter(StereoFilterState& state, const FilterCoefficients& c,
+                                     StereoFloat x) noexcept
+{
+    const auto g = StereoFloat::all(c.g);
+    const auto gain = StereoFloat::all(1.04f);
+    const StereoFloat hp = (x - StereoFloat::all(c.k) * state.s1 - state.s2) * StereoFloat::all(c.h);
+    const StereoFloat w1 = g * hp;
+    const StereoFloat bp = tanhRounded(gain * (w1 + state.s1));
+    const StereoFloat bl = bp / gain;
+    const StereoFloat w2 = g * bl;
+    const StereoFloat lp = w2 + state.s2;
+    state.s2 = lp + w2;
+    state.s1 = w1 + bl;
+    return {lp, hp, bp};
+}
+
+inline StereoFloat filterOutput(const StereoFilterOutputs& o, FilterType type) noexcept
+{
+    switch (type)
+    {
+    case FilterType::lowpass:
+        return o.lowpass;
+    case FilterType::highpass:
+        return o.highpass;
+    case FilterType::bandpass:
+        return o.bandpass;
+    case FilterType::notch:
+    {
+        const __m128d half = _mm_set1_pd(0.5);
+        const __m128d sum = _mm_add_pd(_mm_mul_pd(half, _mm_cvtps_pd(o.lowpass.v)),
+                                       _mm_mul_pd(half, _mm_cvtps_pd(o.highpass.v)));
+        return {_mm_cvtpd_ps(sum)};
+    }
+    }
+    return StereoFloat::all(0.0f);
+}
+#endif
 
 } // namespace lowmancer

@@ -13,6 +13,111 @@ namespace
 // Work buffers beyond this length would only waste memory: longer blocks run in pieces anyway.
 constexpr int largestBufferedBlock = 1 << 16;
 
+// One sample of each processed channel. Two channels share a vector register where the processor
+// has one (StereoMath.h): the same floats for half the instructions.
+template <int numChannels>
+struct Frame
+{
+    std::array<float, static_cast<std::size_t>(numChannels)> v{};
+
+    static Frame read(float* const* channels, int i) noexcept
+    {
+        Frame f;
+        for (int ch = 0; ch < numChannels; ++ch)
+            f.v[static_cast<std::size_t>(ch)] = channels[ch][i];
+        return f;
+    }
+    float operator[](int ch) const noexcept { return v[static_cast<std::size_t>(ch)]; }
+
+    Frame shaped(float drive) const noexcept
+    {
+        Frame f;
+        for (int ch = 0; ch < numChannels; ++ch)
+            f.v[static_cast<std::size_t>(ch)] = shape(v[static_cast<std::size_t>(ch)], drive);
+        return f;
+    }
+};
+
+// The channels' filters while a piece runs.
+template <int numChannels>
+struct FilterBank
+{
+    std::array<FilterState, 2> states;
+
+    explicit FilterBank(const std::array<FilterState, 2>& from)
+        : states(from)
+    {
+    }
+    Frame<numChannels> run(const FilterCoefficients& c, const Frame<numChannels>& x, FilterType type) noexcept
+    {
+        Frame<numChannels> y;
+        for (int ch = 0; ch < numChannels; ++ch)
+            y.v[static_cast<std::size_t>(ch)] =
+                filterOutput(runFilter(states[static_cast<std::size_t>(ch)], c, x[ch]), type);
+        return y;
+    }
+    void store(std::array<FilterState, 2>& to) const noexcept { to = states; }
+};
+
+#if LOWMANCER_STEREO_SIMD
+template <>
+struct Frame<2>
+{
+    StereoFloat v;
+
+    static Frame read(float* const* channels, int i) noexcept
+    {
+        return {StereoFloat::of(channels[0][i], channels[1][i])};
+    }
+    float operator[](int ch) const noexcept { return ch == 0 ? v.left() : v.right(); }
+    Frame shaped(float drive) const noexcept { return {shape(v, drive)}; }
+};
+
+template <>
+struct FilterBank<2>
+{
+    StereoFilterState states;
+
+    explicit FilterBank(const std::array<FilterState, 2>& from)
+        : states(StereoFilterState::of(from[0], from[1]))
+    {
+    }
+    Frame<2> run(const FilterCoefficients& c, const Frame<2>& x, FilterType type) noexcept
+    {
+        return {filterOutput(runFilter(states, c, x.v), type)};
+    }
+    void store(std::array<FilterState, 2>& to) const noexcept { states.store(to[0], to[1]); }
+};
+#endif
+
+// What happens to a filtered sample: drive after the filter, lo-fi, amplitude, DC blocker and the
+// dry/wet mix with the input it replaces.
+struct Tail
+{
+    bool postFilter;
+    bool lofiPasses; // holding nothing and quantising nothing in series
+    float drive, amplitude;
+    int rate, bits;
+    LofiRouting lofiRouting;
+    MixGains gains;
+};
+
+template <int numChannels>
+forcedinline void finishFrame(std::array<SampleHoldState, 2>& holds, std::array<DcBlockerState, 2>& dc,
+                              const Tail& t, const Frame<numChannels>& filtered, float* const* channels,
+                              int i) noexcept
+{
+    const Frame<numChannels> shaped = t.postFilter ? filtered.shaped(t.drive) : filtered;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto k = static_cast<std::size_t>(ch);
+        const float lofi =
+            t.lofiPasses ? shaped[ch] : processLofi(holds[k], shaped[ch], t.rate, t.bits, t.lofiRouting);
+        const float o = dc[k].process(t.amplitude * lofi);
+        channels[ch][i] = t.gains.wet * o + t.gains.dry * channels[ch][i];
+    }
+}
+
 float amplitudeGainFor(float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow(10.0f, decibels * 0.05f) : 0.0f;
@@ -223,21 +328,6 @@ bool SignalChain::controlsAreSteady() const noexcept
                        [](const ModSetting& m) { return m.source == ModSource::none; });
 }
 
-template <int numChannels>
-inline void SignalChain::finishFrame(ChannelStates& states, const Tail& t, const float* filtered,
-                                     float* const* channels, int i) noexcept
-{
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto k = static_cast<std::size_t>(ch);
-        const float shaped = t.postFilter ? shape(filtered[ch], t.drive) : filtered[ch];
-        const float lofi =
-            t.lofiPasses ? shaped : processLofi(states.holds[k], shaped, t.rate, t.bits, t.lofiRouting);
-        const float o = states.dcBlockers[k].process(t.amplitude * lofi);
-        channels[ch][i] = t.gains.wet * o + t.gains.dry * channels[ch][i];
-    }
-}
-
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
 // only the LFOs move (they run whether anything uses them or not). The same samples as the general
 // loop below, with the per-sample control work left out.
@@ -277,7 +367,10 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
                     lofiRouting,
                     mixGainsFor(dryWet)};
 
-    auto states = channelStates;
+    auto& states = channelStates;
+    FilterBank<numChannels> filters(states.filters);
+    auto holds = states.holds;
+    auto dc = states.dcBlockers;
     float* lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
     float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
     float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
@@ -285,32 +378,33 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
     // The filter inputs are shaped a few samples ahead: the sine takes longer than one turn of the
     // filter's loop, and the loop should never wait for it.
     constexpr int ahead = 4;
-    const auto filterInput = [&](int ch, int i) noexcept
-    { return i < n ? (preFilter ? shape(channels[ch][i], drive) : channels[ch][i]) : 0.0f; };
-    float x[numChannels][ahead];
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < ahead; ++i)
-            x[ch][i] = filterInput(ch, i);
+    const auto filterInput = [&](int i) noexcept
+    {
+        if (i >= n)
+            return Frame<numChannels>{};
+        const auto x = Frame<numChannels>::read(channels, i);
+        return preFilter ? x.shaped(drive) : x;
+    };
+    Frame<numChannels> x[ahead];
+    for (int i = 0; i < ahead; ++i)
+        x[i] = filterInput(i);
 
     for (int i = 0; i < n; ++i)
     {
         const int slot = i % ahead;
-        float y[numChannels];
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            y[ch] = filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch][slot]),
-                                 filterType);
-            x[ch][slot] = filterInput(ch, i + ahead);
-        }
+        const auto y = filters.run(c, x[slot], filterType);
+        x[slot] = filterInput(i + ahead);
 
         lfo1[i] = lfos[0].next();
         lfo2[i] = lfos[1].next();
         lfoMix[i] = lfo1[i] * (1.0f - lfoMixAmount) + lfo2[i] * lfoMixAmount;
 
-        finishFrame<numChannels>(states, tail, y, channels, i);
+        finishFrame<numChannels>(holds, dc, tail, y, channels, i);
     }
 
-    channelStates = states;
+    filters.store(states.filters);
+    states.holds = holds;
+    states.dcBlockers = dc;
 }
 
 template <int numChannels>
@@ -321,8 +415,8 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
 
     const bool preFilter = distortionRouting == DistortionRouting::preFilter;
     const bool postFilter = distortionRouting == DistortionRouting::postFilter;
-    const auto filterInput = [preFilter](float x, float drive) noexcept
-    { return preFilter ? shape(x, drive) : x; };
+    const auto filterInput = [preFilter](const Frame<numChannels>& x, float drive) noexcept
+    { return preFilter ? x.shaped(drive) : x; };
 
     // The filter's state runs through a tanh from one sample to the next, so this loop is bound
     // by that chain's latency. Everything that does not depend on the filter state (the other
@@ -330,28 +424,25 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
     // DC blocker and mix) is placed around it, so the processor computes it while the chain waits.
     // Per-channel state lives in locals for the loop: as members it could alias the channel data,
     // which would force every update through memory and lengthen the chain.
-    auto states = channelStates;
+    auto& states = channelStates;
+    FilterBank<numChannels> filters(states.filters);
+    auto holds = states.holds;
+    auto dc = states.dcBlockers;
 
     const auto signals = signalPointers();
     ControlFrame now = advanceControls(signals, 0);
-    float x[numChannels > 0 ? numChannels : 1];
-    for (int ch = 0; ch < numChannels; ++ch)
-        x[ch] = filterInput(channels[ch][0], now.drive);
+    auto x = filterInput(Frame<numChannels>::read(channels, 0), now.drive);
     FilterCoefficients c = coefficientsFor(now.cutoff, now.resonance);
 
     for (int i = 0; i < n; ++i)
     {
-        float y[numChannels > 0 ? numChannels : 1];
-        for (int ch = 0; ch < numChannels; ++ch)
-            y[ch] =
-                filterOutput(runFilter(states.filters[static_cast<std::size_t>(ch)], c, x[ch]), filterType);
+        const auto y = filters.run(c, x, filterType);
 
         ControlFrame next = now;
         if (i + 1 < n)
         {
             next = advanceControls(signals, i + 1);
-            for (int ch = 0; ch < numChannels; ++ch)
-                x[ch] = filterInput(channels[ch][i + 1], next.drive);
+            x = filterInput(Frame<numChannels>::read(channels, i + 1), next.drive);
             c = coefficientsFor(next.cutoff, next.resonance);
         }
 
@@ -359,11 +450,13 @@ void SignalChain::processChannels(float* const* channels, int n) noexcept
         const int b = static_cast<int>(now.bits);
         const Tail tail{postFilter, false, now.drive,   now.amplitude,
                         r,          b,     lofiRouting, mixGainsFor(now.dryWet)};
-        finishFrame<numChannels>(states, tail, y, channels, i);
+        finishFrame<numChannels>(holds, dc, tail, y, channels, i);
         now = next;
     }
 
-    channelStates = states;
+    filters.store(states.filters);
+    states.holds = holds;
+    states.dcBlockers = dc;
 }
 
 } // namespace lowmancer

@@ -99,27 +99,12 @@ private:
         std::array<DcBlockerState, maxChannels> dcBlockers;
     };
 
-    // What happens to a filtered sample: drive after the filter, lo-fi, amplitude, DC blocker and
-    // the dry/wet mix with the input it replaces.
-    struct Tail
-    {
-        bool postFilter;
-        bool lofiPasses; // holding nothing and quantising nothing in series
-        float drive, amplitude;
-        int rate, bits;
-        LofiRouting lofiRouting;
-        MixGains gains;
-    };
-
     using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     template <int numChannels>
     void processChannels(float* const* channels, int numSamples) noexcept;
     template <int numChannels>
     void processSteady(float* const* channels, int numSamples) noexcept;
-    template <int numChannels>
-    static void finishFrame(ChannelStates& states, const Tail& tail, const float* filtered,
-                            float* const* channels, int i) noexcept;
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;

@@ -160,6 +160,17 @@ void BM_LatencyChain(benchmark::State& state)
     right.reset();
     const float* inLeft = input.getReadPointer(0);
     const float* inRight = input.getReadPointer(1);
+#if LOWMANCER_STEREO_SIMD
+    // Both channels in one register, as the signal chain runs them.
+    auto both = StereoFilterState::of(left, right);
+    for (auto _ : state)
+    {
+        auto sum = StereoFloat::all(0.0f);
+        for (int i = 0; i < blockSize; ++i)
+            sum = sum + runFilter(both, c, StereoFloat::of(inLeft[i], inRight[i])).lowpass;
+        benchmark::DoNotOptimize(sum.left());
+    }
+#else
     for (auto _ : state)
     {
         float sum = 0.0f;
@@ -167,6 +178,7 @@ void BM_LatencyChain(benchmark::State& state)
             sum += runFilter(left, c, inLeft[i]).lowpass + runFilter(right, c, inRight[i]).lowpass;
         benchmark::DoNotOptimize(sum);
     }
+#endif
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 

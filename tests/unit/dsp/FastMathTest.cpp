@@ -1,4 +1,5 @@
 #include "dsp/FastMath.h"
+#include "dsp/StereoMath.h"
 
 #include <gtest/gtest.h>
 
@@ -90,3 +91,48 @@ TEST(FastMath, LargeAndSpecialInputs)
     EXPECT_TRUE(sameBits(tanhRounded(-inf), -1.0f));
     EXPECT_TRUE(std::isnan(sinRounded(inf)));
 }
+
+#if LOWMANCER_STEREO_SIMD
+// Both lanes of the vector forms equal the scalar functions, for every float in and a little past
+// the approximated range in one lane and another float, of the other sign, in the other lane.
+TEST(FastMath, StereoFormsEqualTheScalarFunctions)
+{
+    const struct
+    {
+        const char* name;
+        float (*scalar)(float);
+        StereoFloat (*stereo)(StereoFloat);
+        std::uint32_t end;
+    } forms[] = {{"tanh", tanhRounded, tanhRounded, functions[0].end},
+                 {"sin", sinRounded, sinRounded, functions[1].end}};
+    for (const auto& f : forms)
+    {
+        std::atomic<std::uint64_t> mismatches{0};
+        const auto check = [&](std::uint32_t from, std::uint32_t to)
+        {
+            std::uint64_t found = 0;
+            for (std::uint32_t bits = from; bits < to; ++bits)
+            {
+                const float left = floatFromBits(bits);
+                const float right = floatFromBits((f.end - 1 - bits) | 0x80000000u);
+                const auto both = f.stereo(StereoFloat::of(left, right));
+                found += sameBits(both.left(), f.scalar(left)) ? 0 : 1;
+                found += sameBits(both.right(), f.scalar(right)) ? 0 : 1;
+            }
+            mismatches += found;
+        };
+        std::thread other(check, f.end / 2, f.end);
+        check(0, f.end / 2);
+        other.join();
+        EXPECT_EQ(mismatches.load(), 0u) << f.name;
+    }
+    // Lanes the scalar functions hand to the library: the other lane is unaffected.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto mixed = tanhRounded(StereoFloat::of(0.3f, nan));
+    EXPECT_TRUE(sameBits(mixed.left(), tanhRounded(0.3f)));
+    EXPECT_TRUE(std::isnan(mixed.right()));
+    const auto large = sinRounded(StereoFloat::of(1.0e6f, -0.25f));
+    EXPECT_TRUE(sameBits(large.left(), sinRounded(1.0e6f)));
+    EXPECT_TRUE(sameBits(large.right(), sinRounded(-0.25f)));
+}
+#endif

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "dsp/FastMath.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LOWMANCER_STEREO_SIMD 1
+#else
+#define LOWMANCER_STEREO_SIMD 0
+#endif
+
+// The two channels of a stereo signal side by side in one vector register: lane 0 left, lane 1
+// right (the upper lanes of a float vector are unused). Each lane gets exactly the operations of
+// the scalar code in the same order, so the results are the same floats; the vector form halves
+// the instructions, which matters where the processor's width, not a dependency, limits the loop.
+// Inputs that the scalar functions hand to the library (large, infinite, not a number, near a
+// rounding boundary) are rare: then both lanes are recomputed by the scalar functions.
+
+namespace lowmancer
+{
+
+#if LOWMANCER_STEREO_SIMD
+
+struct StereoFloat
+{
+    __m128 v;
+
+    static StereoFloat of(float left, float right) noexcept { return {_mm_setr_ps(left, right, 0.0f, 0.0f)}; }
+    static StereoFloat all(float value) noexcept { return {_mm_set1_ps(value)}; }
+    float left() const noexcept { return _mm_cvtss_f32(v); }
+    float right() const noexcept { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))); }
+};
+
+inline StereoFloat operator+(StereoFloat a, StereoFloat b) noexcept
+{
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline StereoFloat operator-(StereoFloat a, StereoFloat b) noexcept
+{
+    return {_mm_sub_ps(a.v, b.v)};
+}
+inline StereoFloat operator*(StereoFloat a, StereoFloat b) noexcept
+{
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline StereoFloat operator/(StereoFloat a, StereoFloat b) noexcept
+{
+    return {_mm_div_ps(a.v, b.v)};
+}
+
+namespace detail
+{
+inline __m128d absolute(__m128d x) noexcept
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+}
+
+// The low 32 bits of each double lane, side by side.
+inline __m128i lowWords(__m128d x) noexcept
+{
+    return _mm_shuffle_epi32(_mm_castpd_si128(x), _MM_SHUFFLE(3, 3, 2, 0));
+}
+
+// Lanes within 256 double steps of the midpoint between two floats (see nearFloatMidpoint).
+inline int nearFloatMidpoints(__m128d t) noexcept
+{
+    const __m128i below = _mm_and_si128(lowWords(t), _mm_set1_epi32(0x1fffffff));
+    const __m128i d = _mm_sub_epi32(below, _mm_set1_epi32(0x10000000 - 256));
+    const __m128i near =
+        _mm_and_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(-1)), _mm_cmplt_epi32(d, _mm_set1_epi32(512)));
+    return _mm_movemask_ps(_mm_castsi128_ps(near)) & 3;
+}
+
+// Rounds each lane v >= 0 to the nearest integer (as roundToInteger does).
+struct RoundedIntegers
+{
+    __m128d value;
+    unsigned low, high; // the low 16 bits of each lane's integer
+};
+
+inline RoundedIntegers roundToIntegers(__m128d v) noexcept
+{
+    const __m128d shift = _mm_set1_pd(0x1.8p52);
+    const __m128d shifted = _mm_add_pd(v, shift);
+    const __m128i words = lowWords(shifted);
+    return {_mm_sub_pd(shifted, shift), static_cast<unsigned>(_mm_cvtsi128_si32(words)) & 0xffffu,
+            static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 1, 1, 1)))) &
+                0xffffu};
+}
+
+// Lane-wise a < limit for doubles, as a two-bit mask (false for not-a-number).
+inline int below(__m128d a, double limit) noexcept
+{
+    return _mm_movemask_pd(_mm_cmplt_pd(a, _mm_set1_pd(limit)));
+}
+
+// The float result of both lanes, with each lane's sign taken from x and, where |x| is tiny,
+// x itself.
+inline StereoFloat finish(__m128d t, StereoFloat x, int tiny, bool oddBySign) noexcept
+{
+    const __m128 signs = _mm_and_ps(x.v, _mm_set1_ps(-0.0f));
+    const __m128 magnitude = _mm_cvtpd_ps(t);
+    // copysign for tanh (t >= 0), and the sign flip of an odd function for sine (t may be negative)
+    const __m128 signed_ = oddBySign ? _mm_xor_ps(magnitude, signs) : _mm_or_ps(magnitude, signs);
+    if (tiny == 0)
+        return {signed_};
+    const __m128 tinyLanes =
+        _mm_castsi128_ps(_mm_setr_epi32((tiny & 1) != 0 ? -1 : 0, (tiny & 2) != 0 ? -1 : 0, 0, 0));
+    return {_mm_or_ps(_mm_and_ps(tinyLanes, x.v), _mm_andnot_ps(tinyLanes, signed_))};
+}
+} // namespace detail
+
+// tanhRounded of both lanes.
+inline StereoFloat tanhRounded(StereoFloat x) noexcept
+{
+    const __m128d a = detail::absolute(_mm_cvtps_pd(x.v));
+    const int inTable = detail::below(a, detail::tanhTableEnd);
+    if (inTable != 3)
+        return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
+
+    const __m128d scaled = _mm_mul_pd(a, _mm_set1_pd(detail::tanhSteps));
+    const auto j = detail::roundToIntegers(scaled);
+    const __m128d u = _mm_sub_pd(scaled, j.value);
+    const double* cl = detail::tanhSegments[j.low].c;
+    const double* cr = detail::tanhSegments[j.high].c;
+    const auto coefficient = [&](int n) noexcept { return _mm_setr_pd(cl[n], cr[n]); };
+
+    const __m128d u2 = _mm_mul_pd(u, u);
+    const __m128d u4 = _mm_mul_pd(u2, u2);
+    const __m128d low = _mm_add_pd(_mm_add_pd(coefficient(0), _mm_mul_pd(coefficient(1), u)),
+                                   _mm_mul_pd(u2, _mm_add_pd(coefficient(2), _mm_mul_pd(coefficient(3), u))));
+    const __m128d t =
+        _mm_add_pd(low, _mm_mul_pd(u4, _mm_add_pd(coefficient(4), _mm_mul_pd(coefficient(5), u))));
+    const int tiny = detail::below(a, 0x1p-12);
+    if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
+        return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
+    return detail::finish(t, x, tiny, false);
+}
+
+// sinRounded of both lanes.
+inline StereoFloat sinRounded(StereoFloat x) noexcept
+{
+    const __m128d a = detail::absolute(_mm_cvtps_pd(x.v));
+    if (detail::below(a, detail::sineFastEnd) != 3)
+        return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
+
+    constexpr double step1 = 0x1.921fb548p-3;
+    constexpr double step2 = -0x1.de973dc8p-34;
+    constexpr double step3 = -0x1.9d9cceba3f91fp-65;
+    const auto k = detail::roundToIntegers(_mm_mul_pd(a, _mm_set1_pd(0x1.45f306dc9c883p+2)));
+    const __m128d r = _mm_sub_pd(
+        _mm_sub_pd(a, _mm_mul_pd(k.value, _mm_set1_pd(step1))),
+        _mm_add_pd(_mm_mul_pd(k.value, _mm_set1_pd(step2)), _mm_mul_pd(k.value, _mm_set1_pd(step3))));
+    const __m128d r2 = _mm_mul_pd(r, r);
+    const __m128d r4 = _mm_mul_pd(r2, r2);
+    const auto c = [](double v) noexcept { return _mm_set1_pd(v); };
+    const __m128d s = _mm_add_pd(
+        r,
+        _mm_mul_pd(_mm_mul_pd(r, r2),
+                   _mm_add_pd(_mm_add_pd(c(-1.0 / 6), _mm_mul_pd(r2, c(1.0 / 120))),
+                              _mm_mul_pd(r4, _mm_add_pd(c(-1.0 / 5040), _mm_mul_pd(r2, c(1.0 / 362880)))))));
+    const __m128d cs = _mm_add_pd(
+        c(1.0),
+        _mm_mul_pd(r2,
+                   _mm_add_pd(_mm_add_pd(c(-1.0 / 2), _mm_mul_pd(r2, c(1.0 / 24))),
+                              _mm_mul_pd(r4, _mm_add_pd(c(-1.0 / 720), _mm_mul_pd(r2, c(1.0 / 40320)))))));
+    const auto& table = detail::sineTable;
+    const __m128d sk = _mm_setr_pd(table[k.low & 31u], table[k.high & 31u]);
+    const __m128d ck = _mm_setr_pd(table[(k.low + 8u) & 31u], table[(k.high + 8u) & 31u]);
+    const __m128d t = _mm_add_pd(_mm_mul_pd(sk, cs), _mm_mul_pd(ck, s));
+    const int tiny = detail::below(a, 0x1p-12);
+    if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
+        return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
+    return detail::finish(t, x, tiny, true);
+}
+
+#endif
+
+} // namespace lowmancer
