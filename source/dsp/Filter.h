@@ -140,7 +140,7 @@ inline StereoFilterOutputs runFilter(StereoFilterState& state, const FilterCoeff
     const auto gain = StereoFloat::all(1.04f);
     const StereoFloat hp = (x - StereoFloat::all(c.k) * state.s1 - state.s2) * StereoFloat::all(c.h);
     const StereoFloat w1 = g * hp;
-    const StereoFloat bp = tanhRounded(gain * (w1 + state.s1));
+    const StereoFloat bp = tanhOfProduct(1.04f, w1 + state.s1);
     const StereoFloat bl = bp / gain;
     const StereoFloat w2 = g * bl;
     const StereoFloat lp = w2 + state.s2;

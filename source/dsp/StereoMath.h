@@ -110,15 +110,18 @@ inline StereoFloat finish(__m128d t, StereoFloat x, int tiny, bool oddBySign) no
 }
 } // namespace detail
 
-// tanhRounded of both lanes.
-inline StereoFloat tanhRounded(StereoFloat x) noexcept
+// tanhRounded(gain * y) of both lanes, for a gain that is a float: the range reduction scales y by
+// gain * steps at once (exact, as steps is a power of two), one multiplication fewer in the
+// filter's loop than scaling gain * y again.
+inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
 {
-    const __m128d a = detail::absolute(_mm_cvtps_pd(x.v));
-    const int inTable = detail::below(a, detail::tanhTableEnd);
+    const StereoFloat x = StereoFloat::all(gain) * y;
+    const __m128 scaledF = _mm_mul_ps(_mm_set1_ps(gain * static_cast<float>(detail::tanhSteps)), y.v);
+    const __m128d scaled = detail::absolute(_mm_cvtps_pd(scaledF));
+    const int inTable = detail::below(scaled, detail::tanhTableEnd * detail::tanhSteps);
     if (inTable != 3)
         return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
 
-    const __m128d scaled = _mm_mul_pd(a, _mm_set1_pd(detail::tanhSteps));
     const auto j = detail::roundToIntegers(scaled);
     const __m128d u = _mm_sub_pd(scaled, j.value);
     const double* cl = detail::tanhSegments[j.low].c;
@@ -131,10 +134,18 @@ inline StereoFloat tanhRounded(StereoFloat x) noexcept
                                    _mm_mul_pd(u2, _mm_add_pd(coefficient(2), _mm_mul_pd(coefficient(3), u))));
     const __m128d t =
         _mm_add_pd(low, _mm_mul_pd(u4, _mm_add_pd(coefficient(4), _mm_mul_pd(coefficient(5), u))));
-    const int tiny = detail::below(a, 0x1p-12);
+    // Tiny lanes are x itself; below the normal range the scaled product is not 128 x, so those
+    // are decided on x.
+    const int tiny = detail::below(detail::absolute(_mm_cvtps_pd(x.v)), 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
         return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
     return detail::finish(t, x, tiny, false);
+}
+
+// tanhRounded of both lanes.
+inline StereoFloat tanhRounded(StereoFloat x) noexcept
+{
+    return tanhOfProduct(1.0f, x);
 }
 
 // sinRounded of both lanes.

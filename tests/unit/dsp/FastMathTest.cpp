@@ -104,7 +104,9 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
         StereoFloat (*stereo)(StereoFloat);
         std::uint32_t end;
     } forms[] = {{"tanh", tanhRounded, tanhRounded, functions[0].end},
-                 {"sin", sinRounded, sinRounded, functions[1].end}};
+                 {"sin", sinRounded, sinRounded, functions[1].end},
+                 {"tanh of the band-pass node", [](float y) { return tanhRounded(1.04f * y); },
+                  [](StereoFloat y) { return tanhOfProduct(1.04f, y); }, functions[0].end}};
     for (const auto& f : forms)
     {
         std::atomic<std::uint64_t> mismatches{0};
