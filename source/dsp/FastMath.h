@@ -54,10 +54,15 @@ struct alignas(16) TanhSegment
     double c[tanhDegree + 1];
 };
 
-inline const std::array<TanhSegment, 8 * tanhSteps + 1> tanhSegments = []
+// Segments for centres from -8 to 8: entry tanhCentre + j is the segment around j / 128. The
+// negative half mirrors the positive one exactly (tanh is odd), so a polynomial evaluated at -a
+// gives exactly minus its value at a, and signed inputs need no sign handling.
+constexpr int tanhCentre = 8 * tanhSteps;
+
+inline const std::array<TanhSegment, 2 * tanhCentre + 1> tanhSegments = []
 {
-    std::array<TanhSegment, 8 * tanhSteps + 1> table{};
-    for (std::size_t j = 0; j < table.size(); ++j)
+    std::array<TanhSegment, 2 * tanhCentre + 1> table{};
+    for (int j = 0; j <= tanhCentre; ++j)
     {
         double c[tanhDegree + 1] = {std::tanh(static_cast<double>(j) / tanhSteps)};
         for (int n = 0; n < tanhDegree; ++n)
@@ -68,8 +73,13 @@ inline const std::array<TanhSegment, 8 * tanhSteps + 1> tanhSegments = []
             c[n + 1] = ((n == 0 ? 1.0 : 0.0) - square) / (n + 1);
         }
         double scale = 1.0;
+        auto& positive = table[static_cast<std::size_t>(tanhCentre + j)].c;
+        auto& negative = table[static_cast<std::size_t>(tanhCentre - j)].c;
         for (int n = 0; n <= tanhDegree; ++n, scale /= tanhSteps)
-            table[j].c[n] = c[n] * scale;
+        {
+            positive[n] = c[n] * scale;
+            negative[n] = n % 2 == 0 ? -positive[n] : positive[n];
+        }
     }
     return table;
 }();
@@ -162,7 +172,7 @@ inline float tanhRounded(float x) noexcept
     const double scaled = a * detail::tanhSteps;
     const auto j = detail::roundToInteger(scaled);
     const double u = scaled - j.value;
-    const double* c = detail::tanhSegments[j.lowBits].c;
+    const double* c = detail::tanhSegments[detail::tanhCentre + j.lowBits].c;
     const double u2 = u * u;
     const double u4 = u2 * u2;
     const double low = (c[0] + c[1] * u) + u2 * (c[2] + c[3] * u);

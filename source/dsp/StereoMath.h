@@ -94,19 +94,12 @@ inline int below(__m128d a, double limit) noexcept
     return _mm_movemask_pd(_mm_cmplt_pd(a, _mm_set1_pd(limit)));
 }
 
-// The float result of both lanes, with each lane's sign taken from x and, where |x| is tiny,
-// x itself.
-inline StereoFloat finish(__m128d t, StereoFloat x, int tiny, bool oddBySign) noexcept
+// Lanes where |x| is tiny take x itself.
+inline StereoFloat keepTiny(StereoFloat result, StereoFloat x, int tiny) noexcept
 {
-    const __m128 signs = _mm_and_ps(x.v, _mm_set1_ps(-0.0f));
-    const __m128 magnitude = _mm_cvtpd_ps(t);
-    // copysign for tanh (t >= 0), and the sign flip of an odd function for sine (t may be negative)
-    const __m128 signed_ = oddBySign ? _mm_xor_ps(magnitude, signs) : _mm_or_ps(magnitude, signs);
-    if (tiny == 0)
-        return {signed_};
-    const __m128 tinyLanes =
+    const __m128 lanes =
         _mm_castsi128_ps(_mm_setr_epi32((tiny & 1) != 0 ? -1 : 0, (tiny & 2) != 0 ? -1 : 0, 0, 0));
-    return {_mm_or_ps(_mm_and_ps(tinyLanes, x.v), _mm_andnot_ps(tinyLanes, signed_))};
+    return {_mm_or_ps(_mm_and_ps(lanes, x.v), _mm_andnot_ps(lanes, result.v))};
 }
 } // namespace detail
 
@@ -117,15 +110,18 @@ inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
 {
     const StereoFloat x = StereoFloat::all(gain) * y;
     const __m128 scaledF = _mm_mul_ps(_mm_set1_ps(gain * static_cast<float>(detail::tanhSteps)), y.v);
-    const __m128d scaled = detail::absolute(_mm_cvtps_pd(scaledF));
-    const int inTable = detail::below(scaled, detail::tanhTableEnd * detail::tanhSteps);
+    const __m128d scaled = _mm_cvtps_pd(scaledF);
+    const __m128d end = _mm_set1_pd(detail::tanhTableEnd * detail::tanhSteps);
+    const int inTable = _mm_movemask_pd(
+        _mm_and_pd(_mm_cmplt_pd(scaled, end), _mm_cmpgt_pd(scaled, _mm_sub_pd(_mm_setzero_pd(), end))));
     if (inTable != 3)
         return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
 
+    // Signed: the table's negative half makes the sign come out of the polynomial itself.
     const auto j = detail::roundToIntegers(scaled);
     const __m128d u = _mm_sub_pd(scaled, j.value);
-    const double* cl = detail::tanhSegments[j.low].c;
-    const double* cr = detail::tanhSegments[j.high].c;
+    const double* cl = detail::tanhSegments[(j.low + detail::tanhCentre) & 0xffffu].c;
+    const double* cr = detail::tanhSegments[(j.high + detail::tanhCentre) & 0xffffu].c;
     const auto coefficient = [&](int n) noexcept { return _mm_setr_pd(cl[n], cr[n]); };
 
     const __m128d u2 = _mm_mul_pd(u, u);
@@ -139,7 +135,8 @@ inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
     const int tiny = detail::below(detail::absolute(_mm_cvtps_pd(x.v)), 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
         return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
-    return detail::finish(t, x, tiny, false);
+    const StereoFloat result{_mm_cvtpd_ps(t)};
+    return tiny == 0 ? result : detail::keepTiny(result, x, tiny);
 }
 
 // tanhRounded of both lanes.
@@ -182,7 +179,9 @@ inline StereoFloat sinRounded(StereoFloat x) noexcept
     const int tiny = detail::below(a, 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
         return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
-    return detail::finish(t, x, tiny, true);
+    // sin is odd: the sign of x flips the result for |x|.
+    const StereoFloat result{_mm_xor_ps(_mm_cvtpd_ps(t), _mm_and_ps(x.v, _mm_set1_ps(-0.0f)))};
+    return tiny == 0 ? result : detail::keepTiny(result, x, tiny);
 }
 
 #endif
