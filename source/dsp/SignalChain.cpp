@@ -84,7 +84,11 @@ struct FilterBank<2>
     }
     Frame<2> run(const FilterCoefficients& c, const Frame<2>& x, FilterType type) noexcept
     {
-        return {filterOutput(runFilter(states, c, x.v), type)};
+        const Frame<2> y{filterOutput(runFilter(states, c, x.v), type)};
+        // The state carries from one sample to the next: in registers, not through the stack.
+        keepInRegister(states.s1);
+        keepInRegister(states.s2);
+        return y;
     }
     void store(std::array<FilterState, 2>& to) const noexcept { states.store(to[0], to[1]); }
 };

@@ -31,6 +31,17 @@ struct StereoFloat
     float right() const noexcept { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))); }
 };
 
+// A loop-carried value the compiler would otherwise keep on the stack when registers run short:
+// storing and reloading it every sample lengthens the loop's dependency chain.
+inline void keepInRegister(StereoFloat& x) noexcept
+{
+#if defined(__GNUC__)
+    asm("" : "+x"(x.v));
+#else
+    (void)x;
+#endif
+}
+
 inline StereoFloat operator+(StereoFloat a, StereoFloat b) noexcept
 {
     return {_mm_add_ps(a.v, b.v)};
@@ -50,6 +61,24 @@ inline StereoFloat operator/(StereoFloat a, StereoFloat b) noexcept
 
 namespace detail
 {
+#if defined(__GNUC__)
+#define LOWMANCER_RARELY_CALLED __attribute__((noinline, cold))
+#else
+#define LOWMANCER_RARELY_CALLED __declspec(noinline)
+#endif
+
+// The rare lanes go to the scalar functions, out of line: the loops that call the vector forms keep
+// their registers for the common case.
+LOWMANCER_RARELY_CALLED inline StereoFloat tanhEachLane(StereoFloat x) noexcept
+{
+    return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
+}
+
+LOWMANCER_RARELY_CALLED inline StereoFloat sinEachLane(StereoFloat x) noexcept
+{
+    return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
+}
+
 inline __m128d absolute(__m128d x) noexcept
 {
     return _mm_andnot_pd(_mm_set1_pd(-0.0), x);
@@ -115,26 +144,32 @@ inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
     const int inTable = _mm_movemask_pd(
         _mm_and_pd(_mm_cmplt_pd(scaled, end), _mm_cmpgt_pd(scaled, _mm_sub_pd(_mm_setzero_pd(), end))));
     if (inTable != 3)
-        return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
+        return detail::tanhEachLane(x);
 
     // Signed: the table's negative half makes the sign come out of the polynomial itself.
     const auto j = detail::roundToIntegers(scaled);
     const __m128d u = _mm_sub_pd(scaled, j.value);
     const double* cl = detail::tanhSegments[(j.low + detail::tanhCentre) & 0xffffu].c;
     const double* cr = detail::tanhSegments[(j.high + detail::tanhCentre) & 0xffffu].c;
-    const auto coefficient = [&](int n) noexcept { return _mm_setr_pd(cl[n], cr[n]); };
+    // Coefficients n and n + 1 of both lanes from one aligned load per lane.
+    __m128d c[detail::tanhDegree + 1];
+    for (int n = 0; n <= detail::tanhDegree; n += 2)
+    {
+        const __m128d left = _mm_load_pd(cl + n), right = _mm_load_pd(cr + n);
+        c[n] = _mm_unpacklo_pd(left, right);
+        c[n + 1] = _mm_unpackhi_pd(left, right);
+    }
 
     const __m128d u2 = _mm_mul_pd(u, u);
     const __m128d u4 = _mm_mul_pd(u2, u2);
-    const __m128d low = _mm_add_pd(_mm_add_pd(coefficient(0), _mm_mul_pd(coefficient(1), u)),
-                                   _mm_mul_pd(u2, _mm_add_pd(coefficient(2), _mm_mul_pd(coefficient(3), u))));
-    const __m128d t =
-        _mm_add_pd(low, _mm_mul_pd(u4, _mm_add_pd(coefficient(4), _mm_mul_pd(coefficient(5), u))));
+    const __m128d low = _mm_add_pd(_mm_add_pd(c[0], _mm_mul_pd(c[1], u)),
+                                   _mm_mul_pd(u2, _mm_add_pd(c[2], _mm_mul_pd(c[3], u))));
+    const __m128d t = _mm_add_pd(low, _mm_mul_pd(u4, _mm_add_pd(c[4], _mm_mul_pd(c[5], u))));
     // Tiny lanes are x itself; below the normal range the scaled product is not 128 x, so those
     // are decided on x.
     const int tiny = detail::below(detail::absolute(_mm_cvtps_pd(x.v)), 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
-        return StereoFloat::of(tanhRounded(x.left()), tanhRounded(x.right()));
+        return detail::tanhEachLane(x);
     const StereoFloat result{_mm_cvtpd_ps(t)};
     return tiny == 0 ? result : detail::keepTiny(result, x, tiny);
 }
@@ -150,7 +185,7 @@ inline StereoFloat sinRounded(StereoFloat x) noexcept
 {
     const __m128d a = detail::absolute(_mm_cvtps_pd(x.v));
     if (detail::below(a, detail::sineFastEnd) != 3)
-        return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
+        return detail::sinEachLane(x);
 
     constexpr double step1 = 0x1.921fb548p-3;
     constexpr double step2 = -0x1.de973dc8p-34;
@@ -178,7 +213,7 @@ inline StereoFloat sinRounded(StereoFloat x) noexcept
     const __m128d t = _mm_add_pd(_mm_mul_pd(sk, cs), _mm_mul_pd(ck, s));
     const int tiny = detail::below(a, 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
-        return StereoFloat::of(sinRounded(x.left()), sinRounded(x.right()));
+        return detail::sinEachLane(x);
     // sin is odd: the sign of x flips the result for |x|.
     const StereoFloat result{_mm_xor_ps(_mm_cvtpd_ps(t), _mm_and_ps(x.v, _mm_set1_ps(-0.0f)))};
     return tiny == 0 ? result : detail::keepTiny(result, x, tiny);
