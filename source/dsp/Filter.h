@@ -94,23 +94,6 @@ inline float notchOf(const FilterOutputs& o) noexcept
     return static_cast<float>(0.5 * static_cast<double>(o.lowpass) + 0.5 * static_cast<double>(o.highpass));
 }
 
-// The output that the filter type selects.
-inline float filterOutput(const FilterOutputs& o, FilterType type) noexcept
-{
-    switch (type)
-    {
-    case FilterType::lowpass:
-        return o.lowpass;
-    case FilterType::highpass:
-        return o.highpass;
-    case FilterType::bandpass:
-        return o.bandpass;
-    case FilterType::notch:
-        return notchOf(o);
-    }
-    return 0.0f;
-}
-
 #if LOWMANCER_STEREO_SIMD
 // Both channels' filters at once: the same operations per lane as runFilter.
 struct StereoFilterState
@@ -149,7 +132,17 @@ inline StereoFilterOutputs runFilter(StereoFilterState& state, const FilterCoeff
     return {lp, hp, bp};
 }
 
-inline StereoFloat filterOutput(const StereoFilterOutputs& o, FilterType type) noexcept
+inline StereoFloat notchOf(const StereoFilterOutputs& o) noexcept
+{
+    const __m128d half = _mm_set1_pd(0.5);
+    return {_mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(half, _mm_cvtps_pd(o.lowpass.v)),
+                                    _mm_mul_pd(half, _mm_cvtps_pd(o.highpass.v))))};
+}
+#endif
+
+// The output that the filter type selects, of one channel's outputs or both channels'.
+template <typename Outputs>
+inline auto filterOutput(const Outputs& o, FilterType type) noexcept
 {
     switch (type)
     {
@@ -160,15 +153,9 @@ inline StereoFloat filterOutput(const StereoFilterOutputs& o, FilterType type) n
     case FilterType::bandpass:
         return o.bandpass;
     case FilterType::notch:
-    {
-        const __m128d half = _mm_set1_pd(0.5);
-        const __m128d sum = _mm_add_pd(_mm_mul_pd(half, _mm_cvtps_pd(o.lowpass.v)),
-                                       _mm_mul_pd(half, _mm_cvtps_pd(o.highpass.v)));
-        return {_mm_cvtpd_ps(sum)};
+        return notchOf(o);
     }
-    }
-    return StereoFloat::all(0.0f);
+    return decltype(o.lowpass){};
 }
-#endif
 
 } // namespace lowmancer
