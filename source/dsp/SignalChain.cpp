@@ -229,15 +229,59 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         for (int c = 0; c < numProcessed; ++c)
             piece[c] = channels[c] + offset;
         const int n = std::min(capacity, numSamples - offset);
-        const bool steady = controlsAreSteady();
-        if (numProcessed == 2)
-            steady ? processSteady<2>(piece, n) : processChannels<2>(piece, n);
-        else if (numProcessed == 1)
-            steady ? processSteady<1>(piece, n) : processChannels<1>(piece, n);
-        else
-            processChannels<0>(piece, n);
+#if LOWMANCER_WIDE_BUILD
+        if (wide)
+        {
+            processPieceWide(piece, numProcessed, n);
+            continue;
+        }
+#endif
+        processPiece(piece, numProcessed, n);
     }
 }
+
+forcedinline void SignalChain::processPieceWith(float* const* piece, int numChannels, int n) noexcept
+{
+    const bool steady = controlsAreSteady();
+    if (numChannels == 2)
+        steady ? processSteady<2>(piece, n) : processChannels<2>(piece, n);
+    else if (numChannels == 1)
+        steady ? processSteady<1>(piece, n) : processChannels<1>(piece, n);
+    else
+        processChannels<0>(piece, n);
+}
+
+void SignalChain::processPiece(float* const* piece, int numChannels, int n) noexcept
+{
+    processPieceWith(piece, numChannels, n);
+}
+
+#if LOWMANCER_WIDE_BUILD
+// The same source compiled for processors with AVX-512: the same operations on the same floats
+// (multiplies and adds are never fused), in wider registers and more of them, so the loops spill
+// nothing and issue fewer instructions. Chosen at run time.
+__attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
+SignalChain::processPieceWide(float* const* piece, int numChannels, int n) noexcept
+{
+    processPieceWith(piece, numChannels, n);
+}
+
+bool SignalChain::wideBuildAvailable() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init(); // may run before the constructors that set up the CPU checks
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
+    }();
+    return available;
+}
+#else
+bool SignalChain::wideBuildAvailable() noexcept
+{
+    return false;
+}
+#endif
 
 forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals,
                                                                     int i) noexcept
@@ -336,7 +380,7 @@ bool SignalChain::controlsAreSteady() const noexcept
 // only the LFOs move (they run whether anything uses them or not). The same samples as the general
 // loop below, with the per-sample control work left out.
 template <int numChannels>
-void SignalChain::processSteady(float* const* channels, int n) noexcept
+forcedinline void SignalChain::processSteady(float* const* channels, int n) noexcept
 {
     if (n <= 0)
         return;
@@ -412,7 +456,7 @@ void SignalChain::processSteady(float* const* channels, int n) noexcept
 }
 
 template <int numChannels>
-void SignalChain::processChannels(float* const* channels, int n) noexcept
+forcedinline void SignalChain::processChannels(float* const* channels, int n) noexcept
 {
     if (n <= 0)
         return;

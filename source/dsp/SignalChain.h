@@ -13,6 +13,14 @@
 #include <array>
 #include <optional>
 
+// The loops also come in a build for wider vector units, chosen at run time (GCC and Clang on
+// x86-64).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LOWMANCER_WIDE_BUILD 1
+#else
+#define LOWMANCER_WIDE_BUILD 0
+#endif
+
 namespace lowmancer
 {
 
@@ -41,6 +49,12 @@ public:
     // Processes numSamples samples of up to two channels in place. Blocks longer than the work
     // buffers are processed in pieces; nothing is allocated.
     void process(float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Whether this processor can run the wide build of the loops (x86-64 with AVX-512), and
+    // whether this chain does: by default wherever it can. The samples are the same either way.
+    static bool wideBuildAvailable() noexcept;
+    void setWideBuild(bool enabled) noexcept { wide = enabled && wideBuildAvailable(); }
+    bool usesWideBuild() const noexcept { return wide; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     float getResonanceScale() const noexcept { return resonanceScale; }
@@ -101,6 +115,9 @@ private:
 
     using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
+    void processPiece(float* const* piece, int numChannels, int numSamples) noexcept;
+    void processPieceWide(float* const* piece, int numChannels, int numSamples) noexcept;
+    void processPieceWith(float* const* piece, int numChannels, int numSamples) noexcept;
     template <int numChannels>
     void processChannels(float* const* channels, int numSamples) noexcept;
     template <int numChannels>
@@ -110,6 +127,7 @@ private:
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
     MixGains mixGainsFor(float dryWet) noexcept;
 
+    bool wide = wideBuildAvailable();
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;

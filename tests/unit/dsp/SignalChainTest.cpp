@@ -95,26 +95,33 @@ class MatchesPlainEvaluation : public testing::TestWithParam<ReferenceCase>
 };
 } // namespace
 
+// Both builds of the loops, where the processor has the wide one.
 TEST_P(MatchesPlainEvaluation, SampleForSample)
 {
     const auto& c = GetParam();
-    SignalChain chain;
-    reference::Chain plain;
-    chain.prepare(c.sampleRate, 256);
-    plain.prepare(c.sampleRate);
-
-    unsigned seed = 1;
-    for (std::size_t b = 0; b < c.blocks.size(); ++b)
+    for (const bool wide : {false, true})
     {
-        const auto p = c.parameters(static_cast<int>(b));
-        auto input = testSignal(2, c.blocks[b], seed++);
-        auto expected = input;
-        run(chain, input, std::nullopt, p);
-        plain.process(p, expected);
-        for (std::size_t ch = 0; ch < 2; ++ch)
-            for (std::size_t i = 0; i < input[ch].size(); ++i)
-                ASSERT_EQ(input[ch][i], expected[ch][i])
-                    << "block " << b << ", channel " << ch << ", sample " << i;
+        SCOPED_TRACE(wide ? "wide build" : "baseline build");
+        SignalChain chain;
+        chain.setWideBuild(wide);
+        ASSERT_EQ(chain.usesWideBuild(), wide && SignalChain::wideBuildAvailable());
+        reference::Chain plain;
+        chain.prepare(c.sampleRate, 256);
+        plain.prepare(c.sampleRate);
+
+        unsigned seed = 1;
+        for (std::size_t b = 0; b < c.blocks.size(); ++b)
+        {
+            const auto p = c.parameters(static_cast<int>(b));
+            auto input = testSignal(2, c.blocks[b], seed++);
+            auto expected = input;
+            run(chain, input, std::nullopt, p);
+            plain.process(p, expected);
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                for (std::size_t i = 0; i < input[ch].size(); ++i)
+                    ASSERT_EQ(input[ch][i], expected[ch][i])
+                        << "block " << b << ", channel " << ch << ", sample " << i;
+        }
     }
 }
 
