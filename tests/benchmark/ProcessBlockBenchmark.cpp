@@ -3,6 +3,7 @@
 // filter coefficients once per frame when the cutoff moves.
 
 #include "dsp/Filter.h"
+#include "dsp/SignalChain.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 
@@ -182,6 +183,63 @@ void BM_LatencyChain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
+// The signal chain alone in the baseline build (argument 0) and, where the processor has it, the
+// wide build (1): the same scenarios as the processBlock benchmarks.
+void runChain(benchmark::State& state, const lowmancer::BlockParameters& p)
+{
+    lowmancer::SignalChain chain;
+    chain.setWideBuild(state.range(0) != 0);
+    if (state.range(0) != 0 && !chain.usesWideBuild())
+    {
+        state.SkipWithError("no wide build on this processor");
+        return;
+    }
+    chain.prepare(sampleRate, blockSize);
+    const auto input = testInput();
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    const auto once = [&]
+    {
+        buffer.makeCopyOf(input, true);
+        chain.setParameters(p);
+        chain.process(buffer.getArrayOfWritePointers(), 2, blockSize);
+    };
+    for (int i = 0; i < static_cast<int>(0.1 * sampleRate) / blockSize + 1; ++i)
+        once();
+    for (auto _ : state)
+    {
+        once();
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.SetItemsProcessed(state.iterations() * blockSize);
+}
+
+void BM_SignalChain_Default(benchmark::State& state)
+{
+    runChain(state, {});
+}
+
+void BM_SignalChain_Modulated(benchmark::State& state)
+{
+    using namespace lowmancer;
+    namespace P = ParameterIndex;
+    BlockParameters p;
+    p[P::lfo1Rate] = 5.0f;
+    p[modSourceIndex(ModTarget::cutoff)] = 1.0f;
+    p[modDepthIndex(ModTarget::cutoff)] = 0.5f;
+    p[modSourceIndex(ModTarget::resonance)] = 1.0f;
+    p[modDepthIndex(ModTarget::resonance)] = 0.5f;
+    p[P::lfo2Wave] = 4.0f;
+    p[P::lfo2Rate] = 3.0f;
+    p[modSourceIndex(ModTarget::bits)] = 2.0f;
+    p[modDepthIndex(ModTarget::bits)] = 0.5f;
+    p[P::drive] = 50.0f;
+    p[P::rate] = 4.0f;
+    p[P::bits] = 8.0f;
+    p[P::lofiRouting] = 1.0f;
+    p[P::dryWetMix] = 70.0f;
+    runChain(state, p);
+}
+
 BENCHMARK(BM_ProcessBlock_Default);
 BENCHMARK(BM_ProcessBlock_Modulated);
 BENCHMARK(BM_Floor_Static);
@@ -189,6 +247,8 @@ BENCHMARK(BM_Floor_Modulated);
 BENCHMARK(BM_LatencyChain);
 BENCHMARK(BM_ProcessBlock_Default_96k);
 BENCHMARK(BM_ProcessBlock_Default_192k);
+BENCHMARK(BM_SignalChain_Default)->Arg(0)->Arg(1);
+BENCHMARK(BM_SignalChain_Modulated)->Arg(0)->Arg(1);
 
 // Prints, after the usual table, each processBlock benchmark as a multiple of its floor, from the
 // fastest repetition of each (the least disturbed by whatever else the machine is doing).
@@ -201,7 +261,8 @@ public:
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
             {
-                const auto name = run.run_name.function_name;
+                const auto& n = run.run_name;
+                const auto name = n.function_name + (n.args.empty() ? "" : "/" + n.args);
                 const double t = run.GetAdjustedRealTime();
                 const auto found = timePerIteration.find(name);
                 if (found == timePerIteration.end() || t < found->second)
