@@ -200,13 +200,4 @@ inline float sinRounded(float x) noexcept
     return detail::oddResult(static_cast<float>(t), x);
 }
 
-// tan(x) for 0 < x < 1.56 (below pi/2), within about 20 double steps of the exact value: callers
-// that need the library's exact result check that theirs lies far enough from a rounding
-// boundary, as the functions above do.
-inline double tanNear(double x) noexcept
-{
-    const auto sc = detail::sineCosine(x);
-    return sc.sine / sc.cosine;
-}
-
 } // namespace lowmancer

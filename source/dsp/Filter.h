@@ -55,7 +55,15 @@ inline FilterCoefficients computeFilterCoefficients(float cutoff, float r, doubl
     std::array<double, 3> ghk;
     if (x > 0x1p-20 && x < 1.56)
     {
-        ghk = fromTangent(tanNear(x));
+        // tan = s/c and h = 1/(1 + 2Rg + g^2) = c^2/(c^2 + 2Rsc + s^2) from one reciprocal,
+        // 1/(c (c^2 + 2Rsc + s^2)): a few double steps from the library's path, well inside the
+        // guard below.
+        const auto sc = detail::sineCosine(x);
+        const double s = sc.sine, c = sc.cosine;
+        const double e = (c * c + twoR * s * c) + s * s;
+        const double inverse = 1.0 / (c * e);
+        const double g = s * (e * inverse) * (2.0 / t) * (t / 2.0);
+        ghk = {g, (c * c) * (c * inverse), twoR + g};
         if (detail::nearFloatMidpoint(ghk[0]) || detail::nearFloatMidpoint(ghk[1]) ||
             detail::nearFloatMidpoint(ghk[2]))
             ghk = fromTangent(std::tan(x));
