@@ -125,6 +125,12 @@ inline RoundedInteger roundToInteger(double v) noexcept
 
 namespace detail
 {
+// pi/16 split in three for the sine's range reduction: the first two products with k < 512 (9 bits)
+// are exact (the heads have 30 bits), and so is the first difference.
+constexpr double step1 = 0x1.921fb548p-3;
+constexpr double step2 = -0x1.de973dc8p-34;
+constexpr double step3 = -0x1.9d9cceba3f91fp-65;
+
 // sin and cos of 0 <= a < 64, each within about two double steps of 1: a = k pi/16 + r with
 // |r| <= pi/32, pi/16 split in three so that the reduction is exact to well below a double step.
 struct SineCosine
@@ -134,9 +140,6 @@ struct SineCosine
 
 inline SineCosine sineCosine(double a) noexcept
 {
-    constexpr double step1 = 0x1.921fb548p-3;
-    constexpr double step2 = -0x1.de973dc8p-34;
-    constexpr double step3 = -0x1.9d9cceba3f91fp-65;
     const auto k = roundToInteger(a * 0x1.45f306dc9c883p+2); // a * 16/pi
     const double r = (a - k.value * step1) - (k.value * step2 + k.value * step3);
     const double r2 = r * r;

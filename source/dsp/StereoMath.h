@@ -187,9 +187,7 @@ inline StereoFloat sinRounded(StereoFloat x) noexcept
     if (detail::below(a, detail::sineFastEnd) != 3)
         return detail::sinEachLane(x);
 
-    constexpr double step1 = 0x1.921fb548p-3;
-    constexpr double step2 = -0x1.de973dc8p-34;
-    constexpr double step3 = -0x1.9d9cceba3f91fp-65;
+    using detail::step1, detail::step2, detail::step3;
     const auto k = detail::roundToIntegers(_mm_mul_pd(a, _mm_set1_pd(0x1.45f306dc9c883p+2)));
     const __m128d r = _mm_sub_pd(
         _mm_sub_pd(a, _mm_mul_pd(k.value, _mm_set1_pd(step1))),
