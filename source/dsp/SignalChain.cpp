@@ -1,6 +1,7 @@
 #include "dsp/SignalChain.h"
 
 #include "dsp/Distortion.h"
+#include "dsp/SampleGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,14 +230,39 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         for (int c = 0; c < numProcessed; ++c)
             piece[c] = channels[c] + offset;
         const int n = std::min(capacity, numSamples - offset);
+        // A NaN or infinity in the input is silence, for the dry path as well as the wet.
+        for (int c = 0; c < numProcessed; ++c)
+            silenceNonFinite(piece[c], n);
 #if LOWMANCER_WIDE_BUILD
         if (wide)
-        {
             processPieceWide(piece, numProcessed, n);
-            continue;
-        }
+        else
 #endif
-        processPiece(piece, numProcessed, n);
+            processPiece(piece, numProcessed, n);
+        recoverFromOverflow(piece, numProcessed, n);
+    }
+}
+
+// Finite input can still overflow (samples near the largest float, driven and amplified): such
+// output samples become silence, and a state that overflowed starts afresh, so the next piece
+// sounds again.
+void SignalChain::recoverFromOverflow(float* const* piece, int numChannels, int n) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        silenceNonFinite(piece[c], n);
+
+    for (int c = 0; c < maxChannels; ++c)
+    {
+        const auto k = static_cast<std::size_t>(c);
+        auto& filter = channelStates.filters[k];
+        if (!allFinite({filter.s1, filter.s2}))
+            filter.reset();
+        auto& hold = channelStates.holds[k];
+        if (!std::isfinite(hold.held))
+            hold.held = 0.0f; // the hold keeps its rhythm
+        auto& dc = channelStates.dcBlockers[k];
+        if (!allFinite({dc.previousInput, dc.previousOutput}))
+            dc.reset(sampleRate);
     }
 }
 

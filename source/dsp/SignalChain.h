@@ -47,7 +47,8 @@ public:
     void setParameters(const BlockParameters& parameters) noexcept;
 
     // Processes numSamples samples of up to two channels in place. Blocks longer than the work
-    // buffers are processed in pieces; nothing is allocated.
+    // buffers are processed in pieces; nothing is allocated. Every output sample is finite: NaN
+    // and infinite input samples are processed as silence.
     void process(float* const* channels, int numChannels, int numSamples) noexcept;
 
     // Whether this processor can run the wide build of the loops (x86-64 with AVX-512), and
@@ -116,6 +117,7 @@ private:
     using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     void processPiece(float* const* piece, int numChannels, int numSamples) noexcept;
+    void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
     void processPieceWide(float* const* piece, int numChannels, int numSamples) noexcept;
     void processPieceWith(float* const* piece, int numChannels, int numSamples) noexcept;
     template <int numChannels>

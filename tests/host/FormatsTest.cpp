@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <limits>
 
 using host::Format;
 
@@ -160,61 +162,48 @@ TEST_P(EveryFormat, StateRoundTripRestoresEveryParameter)
         EXPECT_NEAR(host::findParameter(*second, c.name)->getValue(), c.normalised, 0.01f) << c.name;
 }
 
-TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
+namespace
 {
-    const juce::TemporaryFile input(".wav"), output(".wav");
-    const juce::File renderer(LOWMANCER_RENDER_PATH);
-    ASSERT_EQ(run({renderer.getFullPathName(), "--write-demo-signal", input.getFile().getFullPathName(),
-                   "--sample-rate", "48000"}),
-              0);
+struct Setting
+{
+    const char* id;
+    float value;
+};
 
-    const struct
-    {
-        const char* id;
-        float value;
-    } settings[] = {{"Cutoff", 1500.0f},
-                    {"Resonance", 55.0f},
-                    {"Filter_Type", 2.0f},
-                    {"Drive", 35.0f},
-                    {"Distortion_Routing", 1.0f},
-                    {"Rate", 3.0f},
-                    {"Bits", 9.0f},
-                    {"LoFi_Routing", 1.0f},
-                    {"Amplitude", -3.0f},
-                    {"Dry_Wet_Mix", 80.0f},
-                    {"LFO_1_Wave", 4.0f},
-                    {"LFO_1_Rate", 2.5f},
-                    {"LFO_2_Sync", 1.0f},
-                    {"LFO_2_Synced_Rate", 7.0f},
-                    {"LFO_2_Wave", 2.0f},
-                    {"LFOs_Mix", 30.0f},
-                    {"Cutoff_Mod_Source", 1.0f},
-                    {"Cutoff_Mod_Depth", 0.4f},
-                    {"Bits_Mod_Source", 3.0f},
-                    {"Bits_Mod_Depth", 0.5f},
-                    {"Dry_Wet_Mix_Mod_Source", 2.0f},
-                    {"Dry_Wet_Mix_Mod_Depth", 0.2f}};
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(file.createOutputStream().release(), sampleRate,
+                            static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
+    return writer != nullptr && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+}
 
-    juce::StringArray command{renderer.getFullPathName()};
+// Renders `input` (48 kHz stereo) with the offline renderer and through the plug-in in 512-sample
+// blocks with the same settings, expects the same samples and returns them.
+juce::AudioBuffer<float> expectRendererSamples(Format format, const juce::File& input,
+                                               const std::vector<Setting>& settings)
+{
+    const juce::TemporaryFile output(".wav");
+    juce::StringArray command{LOWMANCER_RENDER_PATH};
     for (const auto& s : settings)
         command.addArray({"--set", juce::String(s.id) + "=" + juce::String(s.value)});
-    command.addArray({input.getFile().getFullPathName(), output.getFile().getFullPathName()});
-    ASSERT_EQ(run(command), 0);
+    command.addArray({input.getFullPathName(), output.getFile().getFullPathName()});
+    if (run(command) != 0)
+        return {};
 
-    const auto source = readWav(input.getFile());
+    const auto source = readWav(input);
     const auto expected = readWav(output.getFile());
-    ASSERT_EQ(source.getNumSamples(), expected.getNumSamples());
-    ASSERT_GT(source.getNumSamples(), 48000);
-    EXPECT_GT(expected.getRMSLevel(0, 0, expected.getNumSamples()), 0.01f);
-    EXPECT_NE(std::memcmp(source.getReadPointer(0), expected.getReadPointer(0), sizeof(float) * 1000), 0)
-        << "the settings change the sound";
+    EXPECT_EQ(source.getNumSamples(), expected.getNumSamples());
 
-    auto plugin = host::load(GetParam(), 48000.0, 512);
-    ASSERT_NE(plugin, nullptr);
+    auto plugin = host::load(format, 48000.0, 512);
+    if (plugin == nullptr)
+        return {};
     plugin->prepareToPlay(48000.0, 512);
     for (const auto& s : settings)
-        host::setReal(*plugin, GetParam(), s.id, s.value);
-    if (GetParam() == Format::lv2)
+        host::setReal(*plugin, format, s.id, s.value);
+    if (format == Format::lv2)
     {
         // LV2 hands new values over inside run(): let one silent block carry them, then start
         // from a clean state as the renderer does.
@@ -229,10 +218,77 @@ TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
     int mismatches = 0;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < actual.getNumSamples(); ++i)
-            if (actual.getSample(c, i) != expected.getSample(c, i) && ++mismatches <= 3)
+            if (std::memcmp(actual.getReadPointer(c) + i, expected.getReadPointer(c) + i, sizeof(float)) !=
+                    0 &&
+                ++mismatches <= 3)
                 ADD_FAILURE() << "channel " << c << ", sample " << i << ": " << actual.getSample(c, i)
                               << " vs " << expected.getSample(c, i);
     EXPECT_EQ(mismatches, 0);
+    return expected;
+}
+} // namespace
+
+TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
+{
+    const juce::TemporaryFile input(".wav");
+    ASSERT_EQ(run({LOWMANCER_RENDER_PATH, "--write-demo-signal", input.getFile().getFullPathName(),
+                   "--sample-rate", "48000"}),
+              0);
+
+    const std::vector<Setting> settings{{"Cutoff", 1500.0f},
+                                        {"Resonance", 55.0f},
+                                        {"Filter_Type", 2.0f},
+                                        {"Drive", 35.0f},
+                                        {"Distortion_Routing", 1.0f},
+                                        {"Rate", 3.0f},
+                                        {"Bits", 9.0f},
+                                        {"LoFi_Routing", 1.0f},
+                                        {"Amplitude", -3.0f},
+                                        {"Dry_Wet_Mix", 80.0f},
+                                        {"LFO_1_Wave", 4.0f},
+                                        {"LFO_1_Rate", 2.5f},
+                                        {"LFO_2_Sync", 1.0f},
+                                        {"LFO_2_Synced_Rate", 7.0f},
+                                        {"LFO_2_Wave", 2.0f},
+                                        {"LFOs_Mix", 30.0f},
+                                        {"Cutoff_Mod_Source", 1.0f},
+                                        {"Cutoff_Mod_Depth", 0.4f},
+                                        {"Bits_Mod_Source", 3.0f},
+                                        {"Bits_Mod_Depth", 0.5f},
+                                        {"Dry_Wet_Mix_Mod_Source", 2.0f},
+                                        {"Dry_Wet_Mix_Mod_Depth", 0.2f}};
+
+    const auto source = readWav(input.getFile());
+    ASSERT_GT(source.getNumSamples(), 48000);
+    const auto expected = expectRendererSamples(GetParam(), input.getFile(), settings);
+    ASSERT_EQ(expected.getNumSamples(), source.getNumSamples());
+    EXPECT_GT(expected.getRMSLevel(0, 0, expected.getNumSamples()), 0.01f);
+    EXPECT_NE(std::memcmp(source.getReadPointer(0), expected.getReadPointer(0), sizeof(float) * 1000), 0)
+        << "the settings change the sound";
+}
+
+// Upstream plug-ins and broken files do send NaN and infinite samples: they are silence, and the
+// effect goes on at once.
+TEST_P(EveryFormat, NonFiniteAndHugeInputLeavesEveryOutputSampleFinite)
+{
+    auto source = noise(2, 96000, 15);
+    source.applyGain(0.1f);
+    source.setSample(0, 1000, std::numeric_limits<float>::quiet_NaN());
+    source.setSample(1, 2000, std::numeric_limits<float>::infinity());
+    source.setSample(0, 3000, 1e30f);
+    source.setSample(1, 4000, -std::numeric_limits<float>::infinity());
+    const juce::TemporaryFile input(".wav");
+    ASSERT_TRUE(writeWav(input.getFile(), source, 48000.0));
+    ASSERT_TRUE(std::isnan(readWav(input.getFile()).getSample(0, 1000))) << "the file keeps the NaN";
+
+    const auto output = expectRendererSamples(
+        GetParam(), input.getFile(),
+        {{"Cutoff", 900.0f}, {"Resonance", 95.0f}, {"Filter_Type", 2.0f}, {"Drive", 60.0f}});
+    ASSERT_EQ(output.getNumSamples(), source.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE(std::isfinite(output.getSample(c, i))) << "channel " << c << ", sample " << i;
+    EXPECT_GT(output.getRMSLevel(0, 80000, 16000), 0.01f) << "still sounding at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EveryFormat, testing::ValuesIn(host::allFormats), formatName);

@@ -37,6 +37,18 @@ std::unique_ptr<juce::AudioPluginFormat> createFormat(Format format)
     return {};
 }
 
+// A bundle in the host's default LV2 folders that declares Lowmancer's URI, other than `bundle`.
+juce::File installedLv2Copy(juce::AudioPluginFormat& format, const juce::File& bundle)
+{
+    const auto defaults = format.getDefaultLocationsToSearch();
+    for (int i = 0; i < defaults.getNumPaths(); ++i)
+        for (const auto& found : defaults[i].findChildFiles(juce::File::findDirectories, false, "*.lv2"))
+            if (found != bundle &&
+                found.getChildFile("manifest.ttl").loadFileAsString().contains(LOWMANCER_LV2_URI))
+                return found;
+    return {};
+}
+
 bool isBypass(const juce::AudioProcessorParameter* p)
 {
     return p->getName(100).equalsIgnoreCase("Bypass");
@@ -64,13 +76,25 @@ std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate
 
     if (format == Format::lv2)
     {
+        // JUCE's LV2 host loads every bundle installed on the machine besides ours: Lowmancer is
+        // picked by its URI.
         const juce::File bundle(identifier);
         const auto uris = pluginFormat->searchPathsForPlugins(
             juce::FileSearchPath(bundle.getParentDirectory().getFullPathName()), true, false);
-        EXPECT_EQ(uris.size(), 1) << uris.joinIntoString(", ");
-        if (uris.isEmpty())
+        if (!uris.contains(LOWMANCER_LV2_URI))
+        {
+            ADD_FAILURE() << "the LV2 host does not list " << LOWMANCER_LV2_URI << " from " << identifier;
             return nullptr;
-        identifier = uris[0];
+        }
+        const auto installed = installedLv2Copy(*pluginFormat, bundle);
+        if (installed.exists())
+        {
+            ADD_FAILURE() << "Lowmancer is also installed in " << installed.getFullPathName()
+                          << ": the LV2 host keeps the first copy of a URI it finds, so the build's bundle "
+                             "cannot be tested beside it";
+            return nullptr;
+        }
+        identifier = LOWMANCER_LV2_URI;
     }
 
     juce::OwnedArray<juce::PluginDescription> types;

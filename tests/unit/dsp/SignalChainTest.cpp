@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace lowmancer;
@@ -399,3 +401,125 @@ TEST(SignalChain, SilentUntilPrepared)
         for (const float v : channel)
             ASSERT_EQ(v, 0.0f);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Bad input from upstream: NaN, infinities and absurdly large samples.
+
+namespace
+{
+BlockParameters resonantBandpass()
+{
+    BlockParameters p;
+    p[P::cutoff] = 900.0f;
+    p[P::resonance] = 95.0f;
+    p[P::filterType] = 2.0f;
+    p[P::drive] = 60.0f;
+    return p;
+}
+
+BlockParameters highpassDrivenAfterTheFilterIntoRing()
+{
+    BlockParameters p;
+    p[P::cutoff] = 18000.0f;
+    p[P::resonance] = 100.0f;
+    p[P::filterType] = 1.0f;
+    p[P::drive] = 100.0f;
+    p[P::distortionRouting] = 1.0f;
+    p[P::rate] = 3.0f;
+    p[P::bits] = 4.0f;
+    p[P::lofiRouting] = 2.0f;
+    p[P::amplitude] = 6.0f;
+    return p;
+}
+
+struct BadInputCase
+{
+    const char* name;
+    BlockParameters (*parameters)();
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void runInBlocks(SignalChain& chain, Channels& channels, const BlockParameters& p, int blockSize)
+{
+    const int length = static_cast<int>(channels[0].size());
+    for (int start = 0; start < length; start += blockSize)
+    {
+        float* pointers[2] = {channels[0].data() + start, channels[1].data() + start};
+        chain.setParameters(p);
+        chain.process(pointers, 2, std::min(blockSize, length - start));
+    }
+}
+
+class BadInput : public testing::TestWithParam<BadInputCase>
+{
+};
+} // namespace
+
+TEST_P(BadInput, NonFiniteSamplesAreSilenceAndLeaveNoTrace)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int channel, index;
+        float value;
+    } poison[] = {{0, 1000, nan}, {1, 2000, inf}, {0, 3000, -inf}, {1, 3001, -nan}, {0, 511, nan}};
+
+    auto poisoned = testSignal(2, 12000, 21);
+    auto clean = poisoned;
+    for (const auto& p : poison)
+    {
+        poisoned[static_cast<std::size_t>(p.channel)][static_cast<std::size_t>(p.index)] = p.value;
+        clean[static_cast<std::size_t>(p.channel)][static_cast<std::size_t>(p.index)] = 0.0f;
+    }
+
+    SignalChain a, b;
+    a.prepare(48000.0, 512);
+    b.prepare(48000.0, 512);
+    runInBlocks(a, poisoned, GetParam().parameters(), 512);
+    runInBlocks(b, clean, GetParam().parameters(), 512);
+    // Exactly the output of silence in their place, dry and wet, from that sample on.
+    EXPECT_EQ(poisoned, clean);
+}
+
+TEST_P(BadInput, HugeFiniteSamplesLeaveFiniteOutputAndTheChainRecovers)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    for (const float huge : {1e30f, -1e30f, 1e37f, largest, -largest})
+    {
+        auto in = testSignal(2, 24000, 22);
+        auto reference = in;
+        in[0][1000] = huge;
+        in[1][1000] = -huge;
+        auto out = in;
+
+        SignalChain chain, clean;
+        chain.prepare(48000.0, 512);
+        clean.prepare(48000.0, 512);
+        runInBlocks(chain, out, GetParam().parameters(), 512);
+        runInBlocks(clean, reference, GetParam().parameters(), 512);
+
+        float lateDifference = 0.0f;
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < out[c].size(); ++i)
+            {
+                ASSERT_TRUE(std::isfinite(out[c][i])) << huge << " channel " << c << " sample " << i;
+                if (i >= 12000)
+                    lateDifference = std::max(lateDifference, std::abs(out[c][i] - reference[c][i]));
+            }
+        // A quarter of a second later the sound is the one it would have been.
+        EXPECT_LT(lateDifference, 1e-3f) << huge;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignalChain, BadInput,
+                         testing::Values(BadInputCase{"Defaults", [] { return BlockParameters{}; }},
+                                         BadInputCase{"ResonantBandpass", resonantBandpass},
+                                         BadInputCase{"HighpassDrivenAfterTheFilterIntoRing",
+                                                      highpassDrivenAfterTheFilterIntoRing},
+                                         BadInputCase{"Modulated", modulated}),
+                         [](const auto& info) { return std::string(info.param.name); });
