@@ -64,11 +64,11 @@ juce::File presetFileFor(const juce::String& name)
     return juce::File(presetsDirectoryPath() + juce::File::getSeparatorString() + name + "." + fileExtension);
 }
 
-juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
+std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state)
 {
     const auto xml = state.createXml();
     if (xml == nullptr)
-        return juce::Result::fail("Invalid preset data supplied, failed to save preset.");
+        return std::nullopt;
 
     juce::XmlElement::TextFormat format;
     format.dtd = " ";
@@ -76,25 +76,37 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
     format.lineWrapLength = 60;
     juce::MemoryOutputStream text;
     xml->writeTo(text, format);
-    if (target == juce::File() || !writeFileSafely(target, text.getData(), text.getDataSize()))
+    return text.getMemoryBlock();
+}
+
+juce::Result applyPresetDocument(const void* data, std::size_t size,
+                                 juce::AudioProcessorValueTreeState& parameters)
+{
+    // A document cut short is refused as a whole rather than half applied.
+    const auto xml = parseCompleteDocument(data, size);
+    const auto tree = xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+    if (!tree.isValid())
+        return juce::Result::fail("Invalid preset file supplied, could not load preset.");
+    replaceParameterState(parameters, tree);
+    return juce::Result::ok();
+}
+
+juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
+{
+    const auto document = presetDocument(state);
+    if (!document.has_value())
+        return juce::Result::fail("Invalid preset data supplied, failed to save preset.");
+    if (target == juce::File() || !writeFileSafely(target, document->getData(), document->getSize()))
         return juce::Result::fail("Could not write preset to file.");
     return juce::Result::ok();
 }
 
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters)
 {
-    // A file cut short is refused as a whole rather than half applied.
     juce::MemoryBlock bytes;
-    const auto xml = source.existsAsFile() && source.loadFileAsData(bytes)
-                         ? parseCompleteDocument(bytes.getData(), bytes.getSize())
-                         : nullptr;
-    if (xml == nullptr)
+    if (!(source.existsAsFile() && source.loadFileAsData(bytes)))
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
-    const auto tree = juce::ValueTree::fromXml(*xml);
-    if (!tree.isValid())
-        return juce::Result::fail("Invalid preset file supplied, could not load preset.");
-    replaceParameterState(parameters, tree);
-    return juce::Result::ok();
+    return applyPresetDocument(bytes.getData(), bytes.getSize(), parameters);
 }
 
 juce::StringArray listPresetNames()

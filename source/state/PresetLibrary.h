@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // Presets are XML files of the parameter tree, one per preset, in a per-user folder; a preset's
 // name is its file name without the extension.
 
@@ -22,6 +24,12 @@ juce::File getUserDefaultFile();
 // The file of the preset called `name` in the presets folder, or an invalid File when the name
 // could reach outside it (a separator, "." or "..").
 juce::File presetFileFor(const juce::String& name);
+
+// The bytes of a preset file for this state (nothing when the state has no XML form), and the
+// other way: the parameters set from a preset file's bytes, or a failure that changes nothing.
+std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state);
+juce::Result applyPresetDocument(const void* data, std::size_t size,
+                                 juce::AudioProcessorValueTreeState& parameters);
 
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);

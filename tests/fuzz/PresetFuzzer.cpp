@@ -1,5 +1,8 @@
-// Preset files: whatever the file holds, loading must not crash or hang, a rejected file must
-// leave the parameters untouched, and an accepted one must save and load again unchanged.
+// Preset documents: whatever the bytes, applying them must not crash or hang, a rejected document
+// must leave the parameters untouched, and an accepted one must save and apply again unchanged.
+// The bytes go through the same code as a preset file's once read; the file handling around it
+// (safe writes, listing, names) is covered by the unit tests, and a disk write per input would
+// slow the fuzzer a hundredfold.
 
 #include "FuzzSupport.h"
 
@@ -9,30 +12,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto& p = fuzzProcessor();
     namespace presets = lowmancer::presets;
-    const auto folder = presets::getPresetsDirectory();
-    folder.createDirectory();
-    const auto input = folder.getChildFile("Fuzzed.lmp");
-    input.replaceWithData(data, size);
 
     resetToBaseline(p);
     const auto before = stateOf(p);
-    const auto result = presets::loadPreset(input, p.getParameterState());
-    if (result.failed())
+    if (presets::applyPresetDocument(data, size, p.getParameterState()).failed())
     {
         check(stateOf(p) == before, "a rejected preset changed the state");
         return 0;
     }
 
-    const auto first = folder.getChildFile("First.lmp");
-    const auto second = folder.getChildFile("Second.lmp");
-    check(presets::savePreset(p.getParameterState().copyState(), first).wasOk(), "saving a loaded preset");
-    check(presets::loadPreset(first, p.getParameterState()).wasOk(), "loading a saved preset");
-    check(presets::savePreset(p.getParameterState().copyState(), second).wasOk(), "saving it again");
-    juce::MemoryBlock a, b;
-    first.loadFileAsData(a);
-    second.loadFileAsData(b);
-    if (a != b)
-        std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", a.toString().toRawUTF8(), b.toString().toRawUTF8());
-    check(a == b, "save, load, save did not give the same bytes");
+    const auto first = presets::presetDocument(p.getParameterState().copyState());
+    check(first.has_value(), "saving a loaded preset");
+    check(presets::applyPresetDocument(first->getData(), first->getSize(), p.getParameterState()).wasOk(),
+          "loading a saved preset");
+    const auto second = presets::presetDocument(p.getParameterState().copyState());
+    check(second.has_value(), "saving it again");
+    if (*first != *second)
+        std::fprintf(stderr, "first:\n%s\nsecond:\n%s\n", first->toString().toRawUTF8(),
+                     second->toString().toRawUTF8());
+    check(*first == *second, "save, load, save did not give the same bytes");
     return 0;
 }

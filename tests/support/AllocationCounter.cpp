@@ -2,16 +2,18 @@
 
 #include <cstdlib>
 
-// The test executables interpose the C allocator, which both operator new and JUCE's HeapBlock
-// use, and count what the calling thread allocates while a counter is alive.
+// The test executables count what the calling thread allocates while a counter is alive: through
+// the sanitizers' allocation hook in sanitized builds (whose allocator must stay in charge), by
+// interposing the C allocator, which both operator new and JUCE's HeapBlock use, otherwise.
 
-extern "C"
-{
-    void* __libc_malloc(std::size_t);
-    void* __libc_calloc(std::size_t, std::size_t);
-    void* __libc_realloc(void*, std::size_t);
-    void* __libc_memalign(std::size_t, std::size_t);
-}
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define LOWMANCER_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LOWMANCER_SANITIZED_ALLOCATOR 1
+#endif
 
 namespace
 {
@@ -24,6 +26,30 @@ inline void noteAllocation()
         ++allocations;
 }
 } // namespace
+
+#if LOWMANCER_SANITIZED_ALLOCATOR
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+
+namespace
+{
+void onAllocation(const volatile void*, std::size_t)
+{
+    noteAllocation();
+}
+
+void onRelease(const volatile void*) {}
+
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+} // namespace
+#else
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+}
 
 extern "C"
 {
@@ -64,6 +90,7 @@ extern "C"
         return *result != nullptr ? 0 : 12; // ENOMEM
     }
 }
+#endif
 
 namespace testing_support
 {
@@ -71,6 +98,9 @@ namespace testing_support
 ScopedAllocationCount::ScopedAllocationCount()
     : start(allocations)
 {
+#if LOWMANCER_SANITIZED_ALLOCATOR
+    (void)hooksInstalled;
+#endif
     ++activeCounters;
 }
 

@@ -88,8 +88,8 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
 
 TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
 {
-    std::vector<juce::Component*> parts(editor->getModuleBackgrounds().begin(),
-                                        editor->getModuleBackgrounds().end());
+    const auto panels = editor->getModuleBackgrounds();
+    std::vector<juce::Component*> parts(panels.begin(), panels.end());
     parts.push_back(&editor->getFooter());
     for (auto* part : parts)
     {
