@@ -4,7 +4,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo install clean format
+# What `make demo` shows and `make install` installs; `make test` builds everything else as well.
+DEMO_TARGETS = Lowmancer_VST3 Lowmancer_VST Lowmancer_LV2 Lowmancer_Standalone lowmancer-render lowmancer-snapshot
+
+.PHONY: all bootstrap configure build build-demo test demo install clean format
 
 all: build
 
@@ -17,10 +20,13 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+build-demo: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(DEMO_TARGETS)
+
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 900
 
-install: build
+install: build-demo
 	@scripts/install-plugins $(BUILD_DIR)
 
 demo: install

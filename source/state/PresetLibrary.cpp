@@ -3,6 +3,8 @@
 #include "model/ProductInfo.h"
 #include "state/PluginState.h"
 
+#include "BinaryData.h"
+
 namespace lowmancer::presets
 {
 
@@ -165,10 +167,30 @@ juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters)
     return savePreset(parameters.copyState(), getUserDefaultFile());
 }
 
+bool installFactoryBank()
+{
+    const auto folder = getPresetsDirectory();
+    if (folder.exists() || !folder.createDirectory())
+        return false;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName = BinaryData::originalFilenames[i];
+        if (!fileName.endsWith(juce::String(".") + fileExtension))
+            continue;
+        int size = 0;
+        const char* data = BinaryData::getNamedResource(BinaryData::namedResourceList[i], size);
+        const auto target = folder.getChildFile(fileName);
+        // Another instance starting at the same moment may have written it already.
+        if (data != nullptr && !target.exists())
+            writeFileSafely(target, data, static_cast<std::size_t>(size));
+    }
+    return true;
+}
+
 void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
                        const juce::String& fallbackPresetName)
 {
-    getPresetsDirectory().createDirectory();
+    installFactoryBank();
 
     const auto userDefault = getUserDefaultFile();
     if (userDefault.existsAsFile())

@@ -59,8 +59,13 @@ juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, Curren
 
 juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters);
 
-// The start-up step: the user default if it exists, otherwise the fallback preset, otherwise the
-// defaults and the name "INIT".
+// A new user's first start: when the presets folder does not exist yet, creates it and writes the
+// factory bank (compiled into the plug-in) into it. An existing folder is left as it is, so a
+// preset the user deleted stays deleted. Returns whether the bank was written.
+bool installFactoryBank();
+
+// The start-up step: the factory bank for a new user (installFactoryBank), then the user default
+// if it exists, otherwise the fallback preset, otherwise the defaults and the name "INIT".
 void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
                        const juce::String& fallbackPresetName);
 

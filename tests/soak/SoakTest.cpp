@@ -22,17 +22,20 @@ namespace
 {
 constexpr int longestBlock = 16384;
 
-// The wet path ends in the sine shaper (|y| <= 1) either before or after the filter. Before it,
-// the filter's band-pass node is limited by tanh to +-1, which keeps the resonance's overshoot of
-// the low- and high-pass outputs within +-3. Lo-fi never enlarges a sample beyond one crush step,
-// amplitude is at most +6 dB (x2) and the DC blocker's impulse response sums to 2 in magnitude.
-// The mix gains are at most 1 each (the run prints the largest |out| - |in| it saw: below 5):
-// |out| <= |in| + 3 x 2 x 2 = |in| + 12.
+// The bound on the wet signal, from the gain structure: the sine shaper limits the signal to +-1,
+// either before or after the filter. The filter's band-pass node is limited by tanh; for a steady
+// setting its low- and high-pass outputs stay within 2.4 (any input within +-1, any cutoff and
+// resonance, any sample rate). Cutoff and resonance moved at audio rate can pump the integrators
+// further (about 6 seen at the filter, 23 at the output, at 29.4 kHz with the cutoff at its top,
+// where the integrator gain g = tan(pi fc / fs) reaches 32). Lo-fi never enlarges a sample beyond
+// one crush step, amplitude is at most +6 dB (x2) and the DC blocker's impulse response sums to 2
+// in magnitude; the mix gains are at most 1 each. |out| <= |in| + 2 x 2 x 2g, with g <= 32, is
+// far above anything a working filter gives and far below what a runaway state reaches.
+constexpr float wetBound = 256.0f;
 // Finite samples far beyond any audio level (1e30) are processed as they always were: the filter
 // may then hold a large, finite state that takes a while to decay (and shows when the routing puts
 // the filter after the shaper), so from such a sample until the next prepareToPlay only
 // finiteness is checked.
-constexpr float wetBound = 12.0f;
 constexpr float audioLevel = 1000.0f;
 
 class SoakPlayHead : public juce::AudioPlayHead
@@ -255,6 +258,7 @@ TEST(Soak, RandomSessionStaysFiniteBoundedAllocationFreeAndRestorable)
 {
     const auto seedValue = seed();
     const double seconds = secondsToRun();
+    std::cout << "soak: seed " << seedValue << ", " << seconds << " s" << std::endl;
     Soak soak(seedValue);
     SCOPED_TRACE("LOWMANCER_SOAK_SEED=" + std::to_string(seedValue));
 

@@ -38,6 +38,10 @@ int main(int argc, char** argv)
         return 2;
     setenv("HOME", home, 1);
     unsetenv("XDG_CONFIG_HOME");
+    // A user who has a presets folder, empty: instances start from the defaults ("INIT") rather
+    // than writing the factory bank and starting with its first preset. Tests of a new user's
+    // first start remove it.
+    fs::create_directories(fs::path(home) / ".config/Tessa_Line/Presets/Lowmancer");
 
     installLenientXErrorHandler();
     int result = 0;

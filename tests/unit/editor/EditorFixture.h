@@ -17,7 +17,9 @@ class EditorTest : public testing::Test, private juce::AudioProcessorListener
 protected:
     void SetUp() override
     {
+        // An empty presets folder: the window starts from the defaults ("INIT").
         lowmancer::presets::getPresetsDirectory().deleteRecursively();
+        lowmancer::presets::getPresetsDirectory().createDirectory();
         processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
         processor->addListener(this);
         editor.reset(

@@ -35,3 +35,36 @@ TEST_F(StateTest, TheFactoryStartUpPresetIsLoadedByANewInstance)
     EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox");
     EXPECT_EQ(p.getParameterState().getParameter("Filter_Type")->getCurrentValueAsText(), "NOTCH");
 }
+
+// A new user (no presets folder yet) gets the bank that travels inside the plug-in, once: what the
+// user deletes or edits afterwards stays as the user left it.
+TEST_F(StateTest, ANewUserGetsTheFactoryBankFromThePlugInOnce)
+{
+    const auto folder = P::getPresetsDirectory();
+    folder.deleteRecursively();
+    const auto shipped = juce::File(LOWMANCER_SOURCE_DIR "/resources/presets")
+                             .findChildFiles(juce::File::findFiles, false, "*.lmp");
+    ASSERT_EQ(shipped.size(), 13);
+
+    {
+        lowmancer::LowmancerAudioProcessor first;
+        EXPECT_EQ(first.getCurrentPreset().getName(), "Hollow_Ox");
+        EXPECT_EQ(first.getParameterState().getParameter("Filter_Type")->getCurrentValueAsText(), "NOTCH");
+    }
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*.lmp"), shipped.size());
+    for (const auto& file : shipped)
+    {
+        juce::MemoryBlock expected, written;
+        file.loadFileAsData(expected);
+        folder.getChildFile(file.getFileName()).loadFileAsData(written);
+        EXPECT_EQ(written, expected) << file.getFileName();
+    }
+
+    ASSERT_TRUE(folder.getChildFile("Tape_Wobble.lmp").deleteFile());
+    writeText(folder.getChildFile("Radio_Static.lmp"), "edited");
+    lowmancer::LowmancerAudioProcessor second;
+    EXPECT_EQ(second.getCurrentPreset().getName(), "Hollow_Ox");
+    EXPECT_FALSE(folder.getChildFile("Tape_Wobble.lmp").exists()) << "a deleted preset came back";
+    EXPECT_EQ(folder.getChildFile("Radio_Static.lmp").loadFileAsString(), "edited");
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*.lmp"), shipped.size() - 1);
+}

@@ -32,11 +32,9 @@ void step(lowmancer::LowmancerAudioProcessor& p, P::Direction d)
 }
 } // namespace
 
-TEST_F(StateTest, FreshProfileCreatesTheFolderAndStartsAtInit)
+TEST_F(StateTest, AnEmptyFolderStartsAtInit)
 {
-    ASSERT_FALSE(P::getPresetsDirectory().exists());
     lowmancer::LowmancerAudioProcessor p;
-    EXPECT_TRUE(P::getPresetsDirectory().isDirectory());
     EXPECT_TRUE(P::getPresetsDirectory().getFullPathName().endsWith("/.config/Tessa_Line/Presets/Lowmancer"));
     EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
     EXPECT_EQ(p.getCurrentPreset().getFilePath(), "");

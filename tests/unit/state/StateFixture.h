@@ -16,8 +16,10 @@ protected:
                         .getFullPathName()
                         .startsWith("/tmp/lowmancer-test-home-"))
             << "tests never touch a real home folder";
+        // An existing, empty folder: a missing one would get the factory bank.
         const auto presets = lowmancer::presets::getPresetsDirectory();
         presets.deleteRecursively();
+        ASSERT_TRUE(presets.createDirectory().wasOk());
         logFolder().deleteRecursively();
     }
 
