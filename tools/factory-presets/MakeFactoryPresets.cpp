@@ -25,10 +25,15 @@ struct FactoryPreset
     std::vector<Setting> settings;
 };
 
+// Levels: each preset's Amplitude makes its output as loud as its input on pink noise at -18 dBFS
+// RMS (within 1.5 dB), and keeps the built-in demo signal within 4 dB of its dry level without a
+// peak above 0 dBFS, so a preset can be judged against bypass. Two presets are quieter on the demo
+// signal by design, as noted at their entries (tests/unit/plugin/FactoryBankLevelTest.cpp).
+//
 // Waveforms: 0 sine, 1 square, 2 saw up, 3 saw down, 4 triangle, 5 random, 6 smooth random.
 // Synced rates: 3 "1 BAR", 7 "1/4", 9 "1/8", 11 "1/16". Sources: 1 LFO 1, 2 LFO 2, 3 LFO MIX.
 const std::vector<FactoryPreset> factoryPresets{
-    // The start-up sound: a slowly drifting mid notch with a little grit, level made up.
+    // The start-up sound: a slowly drifting mid notch with a little grit.
     {"Hollow_Ox",
      {{"Cutoff", 900},
       {"Resonance", 30},
@@ -36,7 +41,7 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Drive", 22},
       {"Rate", 1},
       {"Bits", 12},
-      {"Amplitude", 3},
+      {"Amplitude", -3.2f},
       {"LFO_1_Rate", 0.2f},
       {"Cutoff_Mod_Source", 1},
       {"Cutoff_Mod_Depth", 0.08f}}},
@@ -53,7 +58,10 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Cutoff_Mod_Source", 1},
       {"Cutoff_Mod_Depth", 0.12f},
       {"Dry_Wet_Mix_Mod_Source", 2},
-      {"Dry_Wet_Mix_Mod_Depth", 0.25f}}},
+      {"Dry_Wet_Mix_Mod_Depth", 0.25f},
+      {"Amplitude", -12.8f}}},
+    // A narrow band-pass: on the kick-and-bass demo signal about 11 dB quieter than dry, because
+    // the band leaves out the low end that carries that signal's energy.
     {"Telephone_Line",
      {{"Cutoff", 1700},
       {"Resonance", 25},
@@ -63,9 +71,14 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Rate", 2},
       {"Bits", 8},
       {"LoFi_Routing", 1},
-      {"Amplitude", 2}}},
+      {"Amplitude", -6.5f}}},
     {"Crushed_Drums",
-     {{"Cutoff", 12000}, {"Drive", 55}, {"Rate", 3}, {"Bits", 5}, {"Amplitude", -4}, {"Dry_Wet_Mix", 80}}},
+     {{"Cutoff", 12000},
+      {"Drive", 55},
+      {"Rate", 3},
+      {"Bits", 5},
+      {"Amplitude", -14.1f},
+      {"Dry_Wet_Mix", 80}}},
     // A bar-long triangle sweeps a resonant low-pass.
     {"Resonant_Sweep",
      {{"Cutoff", 250},
@@ -75,7 +88,8 @@ const std::vector<FactoryPreset> factoryPresets{
       {"LFO_1_Sync", 1},
       {"LFO_1_Synced_Rate", 3},
       {"Cutoff_Mod_Source", 1},
-      {"Cutoff_Mod_Depth", 0.55f}}},
+      {"Cutoff_Mod_Depth", 0.55f},
+      {"Amplitude", -9.3f}}},
     {"Ring_Grit",
      {{"Cutoff", 9000},
       {"Drive", 40},
@@ -83,9 +97,10 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Rate", 2},
       {"Bits", 6},
       {"LoFi_Routing", 2},
-      {"Amplitude", -2},
+      {"Amplitude", -7.6f},
       {"Dry_Wet_Mix", 75}}},
-    // Sixteenth-note random levels jump the bit depth around a narrow band.
+    // Sixteenth-note random levels jump the bit depth around a narrow band; like Telephone_Line,
+    // about 12 dB quieter than dry on the kick-and-bass demo signal.
     {"Radio_Static",
      {{"Cutoff", 2200},
       {"Resonance", 30},
@@ -94,7 +109,7 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Rate", 1},
       {"Bits", 4},
       {"LoFi_Routing", 1},
-      {"Amplitude", 6},
+      {"Amplitude", -5.5f},
       {"LFO_2_Wave", 5},
       {"LFO_2_Sync", 1},
       {"LFO_2_Synced_Rate", 11},
@@ -102,12 +117,14 @@ const std::vector<FactoryPreset> factoryPresets{
       {"Bits_Mod_Depth", 0.6f}}},
     // Full drive folds loud peaks back over themselves.
     {"Wavefolder",
-     {{"Cutoff", 3000}, {"Resonance", 20}, {"Drive", 100}, {"Amplitude", -6}, {"Dry_Wet_Mix", 90}}},
+     {{"Cutoff", 3000}, {"Resonance", 20}, {"Drive", 100}, {"Amplitude", -11.6f}, {"Dry_Wet_Mix", 90}}},
+    // A touch of drive makes up the level the notch takes out.
     {"Notch_Phaser",
      {{"Cutoff", 700},
       {"Resonance", 55},
+      {"Drive", 4},
       {"Filter_Type", 3},
-      {"Amplitude", 4},
+      {"Amplitude", 3.9f},
       {"LFO_1_Rate", 0.35f},
       {"Cutoff_Mod_Source", 1},
       {"Cutoff_Mod_Depth", 0.45f}}},
@@ -121,7 +138,8 @@ const std::vector<FactoryPreset> factoryPresets{
       {"LFO_1_Sync", 1},
       {"LFO_1_Synced_Rate", 9},
       {"Dry_Wet_Mix_Mod_Source", 1},
-      {"Dry_Wet_Mix_Mod_Depth", 1}}},
+      {"Dry_Wet_Mix_Mod_Depth", 1},
+      {"Amplitude", -10.4f}}},
     // A falling sixteenth-note saw steps the sample-rate reduction.
     {"Decimator_Steps",
      {{"Rate", 1},
@@ -130,9 +148,11 @@ const std::vector<FactoryPreset> factoryPresets{
       {"LFO_2_Sync", 1},
       {"LFO_2_Synced_Rate", 11},
       {"Rate_Mod_Source", 2},
-      {"Rate_Mod_Depth", 0.35f}}},
-    {"Dusty_Sampler", {{"Cutoff", 8000}, {"Resonance", 8}, {"Drive", 12}, {"Rate", 1}, {"Bits", 12}}},
-    {"Warm_Drive", {{"Cutoff", 9500}, {"Resonance", 10}, {"Drive", 35}, {"Amplitude", -2}}},
+      {"Rate_Mod_Depth", 0.35f},
+      {"Amplitude", 1.2f}}},
+    {"Dusty_Sampler",
+     {{"Cutoff", 8000}, {"Resonance", 8}, {"Drive", 12}, {"Rate", 1}, {"Bits", 12}, {"Amplitude", -5.8f}}},
+    {"Warm_Drive", {{"Cutoff", 9500}, {"Resonance", 10}, {"Drive", 35}, {"Amplitude", -11.2f}}},
 };
 } // namespace
 

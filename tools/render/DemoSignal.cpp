@@ -79,5 +79,10 @@ juce::AudioBuffer<float> makeDemoSignal(double sampleRate)
         for (int k = 0; k < 4; ++k)
             addBassNote(b, at(o + 4 * k), at(3), notes[k], sampleRate);
     }
+
+    // Peaks at -1 dBFS: room for a 16-bit file or a player, and a fair level to compare against.
+    const float peak = b.getMagnitude(0, b.getNumSamples());
+    if (peak > 0.0f)
+        b.applyGain(juce::Decibels::decibelsToGain(-1.0f) / peak);
     return b;
 }
