@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # What `make demo` shows and `make install` installs; `make test` builds everything else as well.
 DEMO_TARGETS = Lowmancer_VST3 Lowmancer_VST Lowmancer_LV2 Lowmancer_Standalone lowmancer-render lowmancer-snapshot
 
-.PHONY: all bootstrap configure build build-demo test demo install clean format
+.PHONY: all bootstrap configure build build-demo test demo install uninstall package clean format
 
 all: build
 
@@ -28,6 +28,12 @@ test: build
 
 install: build-demo
 	@scripts/install-plugins $(BUILD_DIR)
+
+uninstall:
+	@scripts/install-plugins --uninstall
+
+package: build-demo
+	@scripts/package $(BUILD_DIR)
 
 demo: install
 	@scripts/demo $(BUILD_DIR)

@@ -34,4 +34,12 @@ for f in "${others[@]}"; do [ "$(cat "$f")" = "another maker" ] || fail "another
 printf 'edited' > "$presets/Tape_Wobble.lmp"
 "$(dirname "$0")/../scripts/install-plugins" "$build" >/dev/null
 [ "$(cat "$presets/Tape_Wobble.lmp")" = "edited" ] || fail "a second install overwrote a preset"
+# make uninstall removes exactly what make install added: the user's things and presets stay.
+"$(dirname "$0")/../scripts/install-plugins" --uninstall >/dev/null
+for f in "$home/.vst3/Lowmancer.vst3" "$home/.lv2/Lowmancer.lv2" "$home/.vst/Lowmancer.so" \
+         "$home/.local/bin/Lowmancer"; do
+    [ ! -e "$f" ] || fail "uninstall left $f"
+done
+for f in "${others[@]}"; do [ "$(cat "$f")" = "another maker" ] || fail "uninstall removed $f"; done
+[ "$(cat "$presets/My_Bass.lmp")" = "my own sound" ] || fail "uninstall touched the presets"
 echo "install OK"

@@ -186,7 +186,7 @@ juce::AudioBuffer<float> expectRendererSamples(Format format, const juce::File& 
                                                const std::vector<Setting>& settings)
 {
     const juce::TemporaryFile output(".wav");
-    juce::StringArray command{LOWMANCER_RENDER_PATH};
+    juce::StringArray command{host::rendererPath()};
     for (const auto& s : settings)
         command.addArray({"--set", juce::String(s.id) + "=" + juce::String(s.value)});
     command.addArray({input.getFullPathName(), output.getFile().getFullPathName()});
@@ -231,7 +231,7 @@ juce::AudioBuffer<float> expectRendererSamples(Format format, const juce::File& 
 TEST_P(EveryFormat, SameSamplesAsTheOfflineRenderer)
 {
     const juce::TemporaryFile input(".wav");
-    ASSERT_EQ(run({LOWMANCER_RENDER_PATH, "--write-demo-signal", input.getFile().getFullPathName(),
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFile().getFullPathName(),
                    "--sample-rate", "48000"}),
               0);
 

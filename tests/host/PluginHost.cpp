@@ -4,21 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace host
 {
 
 namespace
 {
+// The build's artefacts, or others named by LOWMANCER_VST3_PATH, LOWMANCER_VST2_PATH,
+// LOWMANCER_LV2_PATH (the package test points them at an unpacked package).
+juce::String pathFromEnvironment(const char* name, const char* builtPath)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0 ? juce::String(value) : juce::String(builtPath);
+}
+
 juce::String artefactPath(Format format)
 {
     switch (format)
     {
     case Format::vst3:
-        return LOWMANCER_VST3_PATH;
+        return pathFromEnvironment("LOWMANCER_VST3_PATH", LOWMANCER_VST3_PATH);
     case Format::vst2:
-        return LOWMANCER_VST2_PATH;
+        return pathFromEnvironment("LOWMANCER_VST2_PATH", LOWMANCER_VST2_PATH);
     case Format::lv2:
-        return LOWMANCER_LV2_PATH;
+        return pathFromEnvironment("LOWMANCER_LV2_PATH", LOWMANCER_LV2_PATH);
     }
     return {};
 }
@@ -54,6 +64,11 @@ bool isBypass(const juce::AudioProcessorParameter* p)
     return p->getName(100).equalsIgnoreCase("Bypass");
 }
 } // namespace
+
+juce::String rendererPath()
+{
+    return pathFromEnvironment("LOWMANCER_RENDER_PATH", LOWMANCER_RENDER_PATH);
+}
 
 const char* nameOf(Format format)
 {

@@ -16,6 +16,9 @@ enum class Format
 };
 
 const char* nameOf(Format format);
+
+// The offline renderer the host's results are compared with (LOWMANCER_RENDER_PATH overrides it).
+juce::String rendererPath();
 constexpr Format allFormats[] = {Format::vst3, Format::vst2, Format::lv2};
 
 std::unique_ptr<juce::AudioPluginInstance> load(Format format, double sampleRate = 48000.0,
