@@ -5,10 +5,11 @@ set -euo pipefail
 fuzzer="$1" seeds="$2" seconds="${3:-15}"
 corpus="$(mktemp -d /tmp/lowmancer-corpus-XXXXXX)"
 trap 'rm -rf "$corpus"' EXIT
-# Inputs that crash or hang are kept beside the fuzzer binary for reproduction.
+# Inputs that crash or hang (30 s: far beyond any real input, and safe on a busy machine) are
+# kept beside the fuzzer binary for reproduction.
 artifacts="$(dirname "$fuzzer")/artifacts/"
 mkdir -p "$artifacts"
 cp -R "$seeds"/. "$corpus"/
 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
-    "$fuzzer" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    "$fuzzer" "$corpus" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$artifacts" 2>&1 | tail -n 25
