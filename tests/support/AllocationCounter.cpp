@@ -40,7 +40,8 @@ void onAllocation(const volatile void*, std::size_t)
 
 void onRelease(const volatile void*) {}
 
-const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
+[[maybe_unused]] const int hooksInstalled =
+    __sanitizer_install_malloc_and_free_hooks(onAllocation, onRelease);
 } // namespace
 #else
 extern "C"
@@ -98,9 +99,6 @@ namespace testing_support
 ScopedAllocationCount::ScopedAllocationCount()
     : start(allocations)
 {
-#if LOWMANCER_SANITIZED_ALLOCATOR
-    (void)hooksInstalled;
-#endif
     ++activeCounters;
 }
 

@@ -1,5 +1,5 @@
 // A host's threads at once: the state saved and restored on one, the editor's parameter writes on
-// another, the audio on a third. Run under ThreadSanitizer by `make test` (lowmancer_threading).
+// another, the audio on a third. `make test` also runs it under ThreadSanitizer (ctest threading_tsan).
 
 #include "editor/ParameterHandle.h"
 #include "plugin/LowmancerAudioProcessor.h"
