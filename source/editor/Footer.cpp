@@ -4,6 +4,7 @@
 #include "model/ProductInfo.h"
 #include "state/DiagnosticLog.h"
 #include "state/PresetLibrary.h"
+#include "state/WindowSettings.h"
 #include "toolkit/Assets.h"
 
 namespace lowmancer
@@ -188,20 +189,28 @@ void Footer::handlePresetMenuResult(const juce::StringArray& names, int result)
 
 void Footer::showSavePresetDialog()
 {
-    // The native dialog where the system has one; the framework's own otherwise.
-    chooser =
-        std::make_unique<juce::FileChooser>("Save Preset", P::getPresetsDirectory(), P::fileWildcard, true);
     juce::WeakReference<Footer> self(this);
-    chooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                             juce::FileBrowserComponent::warnAboutOverwriting,
-                         [self](const juce::FileChooser& fc)
-                         {
-                             if (self == nullptr)
-                                 return;
-                             const auto chosen = fc.getResult();
-                             if (chosen != juce::File())
-                                 self->handleSaveDialogResult(chosen);
-                         });
+    const auto onClosed = [self](const juce::File& chosen)
+    {
+        if (self != nullptr && chosen != juce::File())
+            self->handleSaveDialogResult(chosen);
+    };
+
+    // The system's dialog where there is one; the framework's own, at the window's scale, otherwise.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chooser = std::make_unique<juce::FileChooser>("Save Preset", P::getPresetsDirectory(),
+                                                      P::fileWildcard, true);
+        chooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                 juce::FileBrowserComponent::canSelectFiles |
+                                 juce::FileBrowserComponent::warnAboutOverwriting,
+                             [onClosed](const juce::FileChooser& fc) { onClosed(fc.getResult()); });
+        return;
+    }
+    saveDialog.reset();
+    saveDialog = std::make_unique<SavePresetDialog>(
+        "Save Preset", P::getPresetsDirectory(), P::fileWildcard,
+        juce::Component::getApproximateScaleFactorForComponent(this), onClosed);
 }
 
 void Footer::handleSaveDialogResult(const juce::File& chosen)
@@ -221,7 +230,7 @@ void Footer::handleSaveDialogResult(const juce::File& chosen)
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
-juce::PopupMenu Footer::buildConfigMenu()
+juce::PopupMenu Footer::buildConfigMenu(int currentWindowSize)
 {
     juce::PopupMenu menu;
     menu.addItem(initialiseParameters, "INITIALIZE PARAMETERS");
@@ -229,6 +238,12 @@ juce::PopupMenu Footer::buildConfigMenu()
     menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
     menu.addItem(goToCrashLog, "GO TO CRASH LOG");
     menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
+
+    juce::PopupMenu sizes;
+    for (const int percent : windowsettings::windowSizes)
+        sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
+                      percent == currentWindowSize);
+    menu.addSubMenu("WINDOW SIZE", sizes);
     return menu;
 }
 
@@ -239,16 +254,23 @@ void Footer::showConfigMenu()
                              .withMinimumWidth(40)
                              .withItemThatMustBeVisible(1);
     juce::WeakReference<Footer> self(this);
-    buildConfigMenu().showMenuAsync(options,
-                                    [self](int result)
-                                    {
-                                        if (self != nullptr)
-                                            self->handleConfigMenuResult(result);
-                                    });
+    buildConfigMenu(windowSize)
+        .showMenuAsync(options,
+                       [self](int result)
+                       {
+                           if (self != nullptr)
+                               self->handleConfigMenuResult(result);
+                       });
 }
 
 void Footer::handleConfigMenuResult(int result)
 {
+    if (windowsettings::isWindowSize(result - windowSizeItems))
+    {
+        if (onWindowSizeChosen)
+            onWindowSizeChosen(result - windowSizeItems);
+        return;
+    }
     switch (result)
     {
     case initialiseParameters:

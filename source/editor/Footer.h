@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SavePresetDialog.h"
 #include "state/CurrentPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,9 @@ public:
         saveCurrentStateAsDefault = 2,
         openPresetsDirectory = 3,
         goToCrashLog = 4,
-        versionLine = -10
+        versionLine = -10,
+        // The "WINDOW SIZE" submenu's items are this plus the size in percent.
+        windowSizeItems = 1000
     };
 
     // Where things go, as proportions of the footer's size (each rounded to whole pixels, halves
@@ -53,10 +56,15 @@ public:
     // Called by the editor's timer.
     void refreshPresetName();
 
+    // The window size the configuration menu ticks, and who is told when the user picks one.
+    void setWindowSize(int percent) noexcept { windowSize = percent; }
+    std::function<void(int percent)> onWindowSizeChosen;
+
     // What the menus and the dialog do with their result.
     juce::PopupMenu buildPresetMenu(const juce::StringArray& names) const;
     void handlePresetMenuResult(const juce::StringArray& names, int result);
-    static juce::PopupMenu buildConfigMenu();
+    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu.
+    static juce::PopupMenu buildConfigMenu(int windowSize);
     void handleConfigMenuResult(int result);
     void handleSaveDialogResult(const juce::File& chosen);
     void randomiseParameters();
@@ -92,7 +100,9 @@ private:
     std::unique_ptr<juce::Drawable> makerWordmark, productWordmark;
 
     std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<SavePresetDialog> saveDialog;
     juce::String lastSaveError;
+    int windowSize = 100;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(Footer)
 };

@@ -1,5 +1,9 @@
 #include "editor/LowmancerAudioProcessorEditor.h"
 
+#include "state/WindowSettings.h"
+
+#include <cmath>
+
 namespace lowmancer
 {
 
@@ -19,6 +23,7 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
                                                              CurrentPreset& currentPreset,
                                                              const float* interfaceScale)
     : AudioProcessorEditor(p)
+    , windowSize(windowsettings::loadWindowSize())
     , look(interfaceScale)
     , bipolarLook(interfaceScale)
     , filterSection({parameters, knobShadow, bipolarLook})
@@ -46,8 +51,12 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
     for (auto* jack : inputJacks)
         jack->onSourceChanged = [this] { repaint(); };
 
+    footer.setWindowSize(windowSize);
+    footer.onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
+
     footer.refreshPresetName();
     setSize(width, height);
+    applyScale();
     startTimer(pollMilliseconds);
 }
 
@@ -82,6 +91,36 @@ void LowmancerAudioProcessorEditor::resized()
     lfoSections[1]->setBounds(bottom.reduced(panelMargin));
 
     footer.setBounds(bounds.reduced(footerMargin).withTrimmedTop(footerMargin));
+}
+
+void LowmancerAudioProcessorEditor::setScaleFactor(float newScale)
+{
+    hostScale = newScale > 0.0f && std::isfinite(newScale) ? newScale : 1.0f;
+    applyScale();
+}
+
+void LowmancerAudioProcessorEditor::setWindowSize(int percent)
+{
+    if (!windowsettings::isWindowSize(percent))
+        return;
+    windowSize = percent;
+    footer.setWindowSize(percent);
+    windowsettings::saveWindowSize(percent);
+    applyScale();
+}
+
+void LowmancerAudioProcessorEditor::applyScale()
+{
+    // The wrappers size the host's window (and the Standalone its own) from the editor's
+    // transformed bounds.
+    AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(windowSize) / 100.0f);
+
+    // The LV2 wrapper follows the editor's size but not its scale: a change of size tells it.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && getParentComponent() != nullptr)
+    {
+        setSize(width, height + 1);
+        setSize(width, height);
+    }
 }
 
 void LowmancerAudioProcessorEditor::timerCallback()

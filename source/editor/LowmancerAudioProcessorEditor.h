@@ -13,8 +13,10 @@
 namespace lowmancer
 {
 
-// The plug-in window, a fixed 640 x 400: six module panels above the footer, and the cables
-// drawn over everything. The panels own and lay out their controls.
+// The plug-in window, laid out on 640 x 400: six module panels above the footer, and the cables
+// drawn over everything. The panels own and lay out their controls. The user's window size
+// (100-200 %) and the display's scale reported by the host are one transform on the whole window,
+// so everything is drawn as vectors at the final size and the pointer lands where it points.
 class LowmancerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::Timer,
                                       public juce::DragAndDropContainer
@@ -37,6 +39,14 @@ public:
     void resized() override;
     // Follows the current preset's name, which host state restores change on other threads.
     void timerCallback() override;
+
+    // The host's (or the wrapper's) display scale; the user's window size multiplies it.
+    void setScaleFactor(float newScale) override;
+
+    // The window size in percent, one of `windowsettings::windowSizes`. Choosing one remembers it
+    // for every new window of this user.
+    int getWindowSize() const noexcept { return windowSize; }
+    void setWindowSize(int percent);
 
     // The parts, for those who drive the window from outside (tests, tools).
     std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
@@ -77,6 +87,11 @@ public:
     std::vector<Cable> cables() const;
 
 private:
+    void applyScale();
+
+    float hostScale = 1.0f;
+    int windowSize;
+
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;
     juce::DropShadowEffect knobShadow;

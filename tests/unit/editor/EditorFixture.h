@@ -3,6 +3,7 @@
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/PresetLibrary.h"
+#include "state/WindowSettings.h"
 
 #include "../../support/MessagePump.h"
 #include "../../support/MouseEvents.h"
@@ -20,6 +21,8 @@ protected:
         // An empty presets folder: the window starts from the defaults ("INIT").
         lowmancer::presets::getPresetsDirectory().deleteRecursively();
         lowmancer::presets::getPresetsDirectory().createDirectory();
+        // No remembered window size: windows open at 100 %.
+        lowmancer::windowsettings::getSettingsFile().deleteFile();
         processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
         processor->addListener(this);
         editor.reset(

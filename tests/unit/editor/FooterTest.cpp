@@ -161,29 +161,46 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
 
 TEST_F(EditorTest, ConfigurationMenu)
 {
-    const auto menu = Footer::buildConfigMenu();
+    const auto menu = Footer::buildConfigMenu(150);
     const struct
     {
         int id;
         const char* text;
         bool enabled;
-    } expected[] = {{1, "INITIALIZE PARAMETERS", true},
-                    {2, "SAVE CURRENT STATE AS DEFAULT", true},
-                    {3, "OPEN PRESETS DIRECTORY", true},
-                    {4, "GO TO CRASH LOG", true},
-                    {-10, "LOWMANCER V 1.0.0", false}};
+    } expected[] = {{1, "INITIALIZE PARAMETERS", true},  {2, "SAVE CURRENT STATE AS DEFAULT", true},
+                    {3, "OPEN PRESETS DIRECTORY", true}, {4, "GO TO CRASH LOG", true},
+                    {-10, "LOWMANCER V 1.0.0", false},   {0, "WINDOW SIZE", true}};
     juce::PopupMenu::MenuItemIterator items(menu);
     int i = 0;
     while (items.next())
     {
-        ASSERT_LT(i, 5);
+        ASSERT_LT(i, 6);
         EXPECT_EQ(items.getItem().itemID, expected[i].id);
         EXPECT_EQ(items.getItem().text, expected[i].text);
         EXPECT_EQ(items.getItem().isEnabled, expected[i].enabled);
         EXPECT_FALSE(items.getItem().isSeparator);
+        EXPECT_EQ(items.getItem().subMenu != nullptr, i == 5);
         ++i;
     }
-    EXPECT_EQ(i, 5);
+    EXPECT_EQ(i, 6);
+
+    // The sizes, the current one ticked.
+    juce::PopupMenu::MenuItemIterator last(menu);
+    while (last.next() && last.getItem().subMenu == nullptr)
+    {
+    }
+    ASSERT_NE(last.getItem().subMenu, nullptr);
+    juce::PopupMenu::MenuItemIterator sizes(*last.getItem().subMenu);
+    juce::StringArray texts, ticked;
+    while (sizes.next())
+    {
+        texts.add(sizes.getItem().text);
+        EXPECT_EQ(sizes.getItem().itemID, Footer::windowSizeItems + texts[texts.size() - 1].getIntValue());
+        if (sizes.getItem().isTicked)
+            ticked.add(sizes.getItem().text);
+    }
+    EXPECT_EQ(texts, juce::StringArray({"100%", "125%", "150%", "175%", "200%"}));
+    EXPECT_EQ(ticked, juce::StringArray({"150%"}));
 
     auto& footer = editor->getFooter();
     set("Cutoff", 500.0f);
