@@ -2,6 +2,7 @@
 // from the X display itself (build/host-editor-*.png), opened and closed repeatedly.
 
 #include "PluginHost.h"
+#include "state/WindowSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,13 @@ private:
     std::thread thread;
 };
 
-juce::Image screenshot(const juce::File& file)
+// The display's top-left corner, where the window is.
+juce::Image screenshot(const juce::File& file, int width = 640, int height = 400)
 {
     juce::ChildProcess import;
-    if (!import.start(
-            juce::StringArray{"import", "-window", "root", "-crop", "640x400+0+0", file.getFullPathName()}))
+    if (!import.start(juce::StringArray{"import", "-window", "root", "-crop",
+                                        juce::String(width) + "x" + juce::String(height) + "+0+0",
+                                        file.getFullPathName()}))
         return {};
     import.waitForProcessToFinish(20000);
     return juce::ImageFileFormat::loadFrom(file);
@@ -71,6 +74,26 @@ void xdotool(const juce::StringArray& arguments)
     juce::ChildProcess process;
     ASSERT_TRUE(process.start(command)) << "xdotool";
     process.waitForProcessToFinish(20000);
+}
+
+// A press at `from`, a drag through `via` and a release at the last point, in window pixels; the
+// host's message loop runs between the movements, as it would under a user's hand.
+void drag(juce::Point<int> from, std::initializer_list<juce::Point<int>> via)
+{
+    const auto run = [](int milliseconds)
+    { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); };
+    xdotool({"mousemove", juce::String(from.x), juce::String(from.y)});
+    run(200);
+    xdotool({"mousedown", "1"});
+    run(200);
+    for (const auto p : via)
+    {
+        xdotool({"mousemove", juce::String(p.x), juce::String(p.y)});
+        run(100);
+    }
+    run(100);
+    xdotool({"mouseup", "1"});
+    run(200);
 }
 
 int countPixels(const juce::Image& image, juce::Colour colour)
@@ -207,6 +230,113 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
+}
+
+TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    namespace W = lowmancer::windowsettings;
+    W::getSettingsFile().deleteFile();
+
+    auto plugin = host::load(GetParam(), 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    AudioThread audio(*plugin);
+
+    const auto open = [&]
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            editor->setTopLeftPosition(0, 0);
+            editor->addToDesktop(0);
+            editor->setVisible(true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
+        }
+        return editor;
+    };
+    const auto close = [&](std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        editor->removeFromDesktop();
+        plugin->editorBeingDeleted(editor.get());
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    };
+
+    auto editor = open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->getWidth(), 640);
+
+    // The gear in the footer, then "WINDOW SIZE" (the menu's last item, below the window), then
+    // "200%", the last of the submenu that opens beside it downwards. The plug-in answers the pointer through
+    // the host's message loop, which runs between the steps as it would between a user's movements.
+    const char* const steps[][2] = {
+        {"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
+    for (const auto* step : steps)
+    {
+        xdotool({"mousemove", step[0], step[1]});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+        if (step == steps[0] || step == steps[4])
+        {
+            xdotool({"click", "1"});
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+        }
+    }
+    pumpUntil([&] { return editor->getWidth() == 1280 && editor->getHeight() == 800; });
+    EXPECT_EQ(editor->getWidth(), 1280) << "the host's window follows the plug-in's";
+    EXPECT_EQ(editor->getHeight(), 800);
+    EXPECT_EQ(W::loadWindowSize(), 200) << "remembered for the user";
+
+    const auto file = juce::File(LOWMANCER_BINARY_DIR)
+                          .getChildFile(juce::String("host-editor-") + host::nameOf(GetParam()) + "-200.png");
+    const auto look = [&]
+    {
+        juce::Image image;
+        pumpUntil(
+            [&]
+            {
+                image = screenshot(file, 1280, 800);
+                return image.isValid() && image.getPixelAt(200, 50) == juce::Colour(0xff4bc89a);
+            });
+        ASSERT_TRUE(image.isValid());
+        // Drawn at twice the size: the gaps and the accent line where 100 % has them, doubled.
+        EXPECT_EQ(image.getPixelAt(200, 50), juce::Colour(0xff4bc89a)) << "the Filter panel's accent line";
+        EXPECT_EQ(image.getPixelAt(639, 200), juce::Colour(0xff000000)) << "gap between Filter and LoFi";
+        EXPECT_EQ(image.getPixelAt(200, 439), juce::Colour(0xff000000)) << "gap above LFO 1";
+        EXPECT_GT(countPixels(image, juce::Colour(0xff1c91ab)), 4 * 2000) << "preset name box";
+    };
+    look();
+
+    // A cable patched at 200 %: LFO 1's output jack to the cutoff's input jack, where they are drawn.
+    auto* source = host::findParameter(*plugin, "Cutoff Mod Source");
+    ASSERT_NE(source, nullptr);
+    drag({394, 468}, {{380, 440}, {320, 340}, {250, 220}, {242, 214}});
+    pumpUntil([&] { return near(source->getValue(), 1.0f / 3.0f); });
+    EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "the drop landed on the cutoff's jack";
+
+    // The cutoff knob dragged upwards.
+    auto* cutoff = host::findParameter(*plugin, "Cutoff");
+    const float before = cutoff->getValue();
+    drag({160, 118}, {{160, 80}, {160, 40}});
+    pumpUntil([&] { return cutoff->getValue() > before + 0.05f; });
+    EXPECT_GT(cutoff->getValue(), before + 0.05f);
+    close(editor);
+
+    // Every new window opens at 200 %, and opens and closes while audio runs.
+    for (int round = 0; round < 2; ++round)
+    {
+        editor = open();
+        ASSERT_NE(editor, nullptr);
+        pumpUntil([&] { return editor->getWidth() == 1280; });
+        EXPECT_EQ(editor->getWidth(), 1280);
+        EXPECT_EQ(editor->getHeight(), 800);
+        if (round == 0)
+            look();
+        close(editor);
+    }
+    EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
+    W::getSettingsFile().deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EditorInHost, testing::ValuesIn(host::allFormats),

@@ -3,6 +3,7 @@
 // restored from a background thread while the window is open and audio runs.
 
 #include "PluginHost.h"
+#include "state/WindowSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -76,12 +77,11 @@ TEST_P(Validation, RandomParametersAndAutomationDuringProcessing)
     plugin->releaseResources();
 }
 
-TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
+namespace
 {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
-
-    auto plugin = host::load(GetParam(), 48000.0, 256);
+void stateWhileTheWindowIsOpen(Format format, int windowSize)
+{
+    auto plugin = host::load(format, 48000.0, 256);
     ASSERT_NE(plugin, nullptr);
     plugin->prepareToPlay(48000.0, 256);
     juce::MemoryBlock reference;
@@ -108,6 +108,9 @@ TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
     ASSERT_NE(editor, nullptr);
     editor->addToDesktop(0);
     editor->setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    EXPECT_EQ(editor->getWidth(), 640 * windowSize / 100);
+    EXPECT_EQ(editor->getHeight(), 400 * windowSize / 100);
 
     std::thread state(
         [&]
@@ -137,6 +140,22 @@ TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
     juce::MemoryBlock after;
     plugin->getStateInformation(after);
     EXPECT_GT(after.getSize(), 0u);
+}
+} // namespace
+
+TEST_P(Validation, StateFromABackgroundThreadWhileTheWindowIsOpenAndAudioRuns)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+
+    // At the smallest and the largest window size.
+    for (const int windowSize : {100, 200})
+    {
+        SCOPED_TRACE(windowSize);
+        ASSERT_TRUE(lowmancer::windowsettings::saveWindowSize(windowSize));
+        stateWhileTheWindowIsOpen(GetParam(), windowSize);
+    }
+    lowmancer::windowsettings::getSettingsFile().deleteFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, Validation, testing::ValuesIn(host::allFormats),

@@ -1,12 +1,14 @@
 // Renders Lowmancer's window into a PNG, optionally with parameters set first:
 //
-//     lowmancer-snapshot OUT.png [--set Identifier=value]...
+//     lowmancer-snapshot OUT.png [--size PERCENT] [--set Identifier=value]...
 //
+// --size draws the window at one of its sizes (100-200 %), as that size shows it.
 // No display is needed: the window is painted into an image.
 
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
+#include "state/WindowSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -17,15 +19,26 @@ int main(int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     if (argc < 2)
     {
-        std::cerr << "usage: lowmancer-snapshot OUT.png [--set Identifier=value]...\n";
+        std::cerr << "usage: lowmancer-snapshot OUT.png [--size PERCENT] [--set Identifier=value]...\n";
         return 2;
     }
 
     lowmancer::LowmancerAudioProcessor processor;
     lowmancer::replaceParameterState(processor.getParameterState(), lowmancer::createDefaultStateTree());
+    int percent = 100;
     for (int i = 2; i + 1 < argc; i += 2)
     {
         const juce::String assignment(argv[i + 1]);
+        if (juce::String(argv[i]) == "--size")
+        {
+            percent = assignment.getIntValue();
+            if (!lowmancer::windowsettings::isWindowSize(percent) || assignment != juce::String(percent))
+            {
+                std::cerr << "lowmancer-snapshot: no window size " << assignment << "\n";
+                return 2;
+            }
+            continue;
+        }
         auto* p =
             processor.getParameterState().getParameter(assignment.upToFirstOccurrenceOf("=", false, false));
         if (juce::String(argv[i]) != "--set" || p == nullptr)
@@ -40,7 +53,10 @@ int main(int argc, char** argv)
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());
     if (auto* timer = dynamic_cast<juce::Timer*>(editor.get()))
         timer->timerCallback(); // one polling tick, as 50 ms after opening
-    const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    // The window's one scale, drawn as vectors at the final size (what the size menu does, without
+    // remembering the choice for the user).
+    const auto image =
+        editor->createComponentSnapshot(editor->getLocalBounds(), true, static_cast<float>(percent) / 100.0f);
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     out.deleteFile();

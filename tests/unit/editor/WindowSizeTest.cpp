@@ -174,3 +174,34 @@ TEST_F(EditorTest, TheChosenSizeIsTheUsersNotTheProjects)
         editor->getFooter().handleConfigMenuResult(ignored);
     EXPECT_EQ(editor->getWindowSize(), 175);
 }
+
+TEST_F(EditorTest, MenusAndTheSaveDialogOpenAtTheWindowsSize)
+{
+    editor->setWindowSize(200);
+    editor->setVisible(true);
+    editor->addToDesktop(0);
+    testing_support::pumpMessages(100);
+
+    // Menus take the scale of the button they open from (the real menus are opened and clicked
+    // at 200 % in the host tests).
+    auto& footer = editor->getFooter();
+    for (auto* button : {&footer.getConfigButton(), &footer.getPresetMenuButton()})
+    {
+        EXPECT_TRUE(editor->getLook().shouldPopupMenuScaleWithTargetComponent(
+            juce::PopupMenu::Options().withTargetComponent(button)));
+        EXPECT_FLOAT_EQ(juce::Component::getApproximateScaleFactorForComponent(button), 2.0f);
+    }
+
+    // The framework's save dialog is its own window at the same scale.
+    footer.getSaveButton().triggerClick();
+    testing_support::pumpMessages(200);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isOnDesktop());
+    EXPECT_FLOAT_EQ(dialog->getDesktopScaleFactor(), 2.0f);
+    ASSERT_NE(dialog->getPeer(), nullptr);
+    EXPECT_EQ(dialog->getPeer()->getBounds().getWidth(), 2 * dialog->getWidth()) << "drawn at twice the size";
+    dialog->exitModalState(0);
+    testing_support::pumpMessages(100);
+    editor->removeFromDesktop();
+}
