@@ -22,4 +22,25 @@ presets="$home/.config/Tessa_Line/Presets/Lowmancer"
 for preset in "$shipped"/*.lmp; do
     cmp -s "$preset" "$presets/$(basename "$preset")" || { echo "FAIL: factory preset $(basename "$preset")" >&2; exit 1; }
 done
-echo "Standalone OK"
+# The window size the user chose last (200 %) sizes the Standalone's window: the editor is drawn
+# at 1280 x 800 inside the application's frame (title bar and the muted-input notice above it).
+cat >"$home/.config/Tessa_Line/Lowmancer.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="windowSize" val="200"/>
+</PROPERTIES>
+XML
+geometry="$(timeout 20 xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
+    "$1" >/dev/null 2>&1 &
+    app=$!
+    window="$(xdotool search --sync --name "^Lowmancer$" | head -n 1)"
+    sleep 2
+    xdotool getwindowgeometry --shell "$window"
+    kill "$app"' _ "$app")"
+width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+if [ -z "$width" ] || [ "$width" -lt 1280 ] || [ "$width" -gt 1290 ] || [ "$height" -lt 800 ] || [ "$height" -gt 900 ]; then
+    echo "FAIL: at 200 % the Standalone's window is ${width:-?} x ${height:-?}, not 1280 x 800 and its frame" >&2
+    exit 1
+fi
+echo "Standalone OK (at 200 %: ${width} x ${height})"
