@@ -7,56 +7,22 @@
 namespace lowmancer
 {
 
-namespace
-{
-// The centre of a component, in the coordinates of `top`.
-juce::Point<int> centreIn(const juce::Component& top, const juce::Component& c)
-{
-    const auto b = c.getBounds();
-    const juce::Point<int> centre(b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2);
-    return top.getLocalPoint(c.getParentComponent(), centre);
-}
-} // namespace
-
 LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p,
                                                              juce::AudioProcessorValueTreeState& parameters,
                                                              CurrentPreset& currentPreset,
                                                              const float* interfaceScale)
     : AudioProcessorEditor(p)
     , windowSize(windowsettings::loadWindowSize())
-    , look(interfaceScale)
-    , bipolarLook(interfaceScale)
-    , filterSection({parameters, knobShadow, bipolarLook})
-    , loFiSection({parameters, knobShadow, bipolarLook})
-    , outputSection({parameters, knobShadow, bipolarLook})
-    , lfoSections{std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 0),
-                  std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 1)}
-    , lfoMix({parameters, knobShadow, bipolarLook})
-    , footer(parameters, currentPreset)
-    , inputJacks{&filterSection.cutoffUnit.inputJack, &filterSection.resonanceUnit.inputJack,
-                 &loFiSection.rateUnit.inputJack, &loFiSection.bitsUnit.inputJack,
-                 &outputSection.dryWetUnit.inputJack}
-    , outputJacks{&lfoSections[0]->outputJack, &lfoSections[1]->outputJack, &lfoMix.outputJack}
+    , content(parameters, currentPreset, interfaceScale)
 {
-    setLookAndFeel(&look);
-    juce::LookAndFeel::setDefaultLookAndFeel(&look);
+    setLookAndFeel(&content.getLook());
+    juce::LookAndFeel::setDefaultLookAndFeel(&content.getLook());
 
-    knobShadow.setShadowProperties(juce::DropShadow(juce::Colour(0x66000000), 1, {0, 2}));
+    addAndMakeVisible(content);
+    content.getFooter().setWindowSize(windowSize);
+    content.getFooter().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
 
-    for (auto* panel : getModuleBackgrounds())
-        addAndMakeVisible(panel);
-    addAndMakeVisible(footer);
-
-    // A cable may cross anything: a changed source repaints the whole window.
-    for (auto* jack : inputJacks)
-        jack->onSourceChanged = [this] { repaint(); };
-
-    footer.setWindowSize(windowSize);
-    footer.onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
-
-    footer.refreshPresetName();
-    setSize(width, height);
-    applyScale();
+    applyWindowSize();
     startTimer(pollMilliseconds);
 }
 
@@ -65,38 +31,33 @@ LowmancerAudioProcessorEditor::~LowmancerAudioProcessorEditor()
     stopTimer();
     setLookAndFeel(nullptr);
     // The framework would keep pointing at this window's look after it is gone.
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &content.getLook())
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
-void LowmancerAudioProcessorEditor::paint(juce::Graphics& g)
+void LowmancerAudioProcessorEditor::timerCallback()
 {
-    g.fillAll(juce::Colour(0xff000000));
+    content.getFooter().refreshPresetName();
+    if (sizeRemindersLeft > 0 && --ticksToSizeReminder <= 0)
+    {
+        --sizeRemindersLeft;
+        ticksToSizeReminder = 10;
+        remindHostOfSize();
+    }
 }
 
-void LowmancerAudioProcessorEditor::resized()
+void LowmancerAudioProcessorEditor::remindHostOfSize()
 {
-    // Three panels above (Filter half the width, LoFi and Output a quarter each) on five ninths of
-    // the height; three below (LFO 1, LFO MIX, LFO 2 in thirds) on three fifths of the rest; the
-    // footer in what remains.
-    auto bounds = getLocalBounds();
-    auto top = bounds.removeFromTop(bounds.getHeight() / 9 * 5);
-    filterSection.setBounds(top.removeFromLeft(top.getWidth() / 4 * 2).reduced(panelMargin));
-    loFiSection.setBounds(top.removeFromLeft(top.getWidth() / 2).reduced(panelMargin));
-    outputSection.setBounds(top.reduced(panelMargin));
-
-    auto bottom = bounds.removeFromTop(bounds.getHeight() / 5 * 3);
-    lfoSections[0]->setBounds(bottom.removeFromLeft(bottom.getWidth() / 3).reduced(panelMargin));
-    lfoMix.setBounds(bottom.removeFromLeft(bottom.getWidth() / 2).reduced(panelMargin));
-    lfoSections[1]->setBounds(bottom.reduced(panelMargin));
-
-    footer.setBounds(bounds.reduced(footerMargin).withTrimmedTop(footerMargin));
+    // The LV2 wrapper passes size changes to the host; a host that embeds the window through
+    // XEmbed can miss one and clip the window at its previous size. A change of size and back
+    // tells it again.
+    setSize(getWidth(), getHeight() + 1);
+    setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
 }
 
 void LowmancerAudioProcessorEditor::setScaleFactor(float newScale)
 {
-    hostScale = newScale > 0.0f && std::isfinite(newScale) ? newScale : 1.0f;
-    applyScale();
+    AudioProcessorEditor::setScaleFactor(newScale > 0.0f && std::isfinite(newScale) ? newScale : 1.0f);
 }
 
 void LowmancerAudioProcessorEditor::setWindowSize(int percent)
@@ -104,50 +65,27 @@ void LowmancerAudioProcessorEditor::setWindowSize(int percent)
     if (!windowsettings::isWindowSize(percent))
         return;
     windowSize = percent;
-    footer.setWindowSize(percent);
+    content.getFooter().setWindowSize(percent);
     windowsettings::saveWindowSize(percent);
-    applyScale();
+    applyWindowSize();
 }
 
-void LowmancerAudioProcessorEditor::applyScale()
+juce::Rectangle<int> LowmancerAudioProcessorEditor::chosenBounds() const
 {
-    // The wrappers size the host's window (and the Standalone its own) from the editor's
-    // transformed bounds.
-    AudioProcessorEditor::setScaleFactor(hostScale * static_cast<float>(windowSize) / 100.0f);
+    // Whole pixels at every size: 640 x 400 times 1.25, 1.5, 1.75 and 2.
+    return {width * windowSize / 100, height * windowSize / 100};
+}
 
-    // The LV2 wrapper follows the editor's size but not its scale: a change of size tells it.
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && getParentComponent() != nullptr)
+void LowmancerAudioProcessorEditor::applyWindowSize()
+{
+    const float scale = static_cast<float>(windowSize) / 100.0f;
+    content.setTransform(windowSize == 100 ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
+    setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
     {
-        setSize(width, height + 1);
-        setSize(width, height);
+        ticksToSizeReminder = 4; // 200 ms, then 500 ms after that
+        sizeRemindersLeft = 2;
     }
-}
-
-void LowmancerAudioProcessorEditor::timerCallback()
-{
-    footer.refreshPresetName();
-}
-
-std::vector<LowmancerAudioProcessorEditor::Cable> LowmancerAudioProcessorEditor::cables() const
-{
-    std::vector<Cable> result;
-    for (const auto* jack : inputJacks)
-    {
-        const auto source = jack->getSource();
-        if (source == ModSource::none)
-            continue;
-        const auto& output = *outputJacks[static_cast<std::size_t>(source) - 1];
-        result.push_back({jack->getTarget(), centreIn(*this, output), centreIn(*this, *jack)});
-    }
-    return result;
-}
-
-void LowmancerAudioProcessorEditor::paintOverChildren(juce::Graphics& g)
-{
-    g.setColour(moduleColours.cable);
-    for (const auto& cable : cables())
-        g.strokePath(modulationCable(cable.from, cable.to),
-                     juce::PathStrokeType(3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 } // namespace lowmancer

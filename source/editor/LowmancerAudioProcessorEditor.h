@@ -1,30 +1,22 @@
 #pragma once
 
-#include "editor/Footer.h"
-#include "editor/ModuleColours.h"
-#include "editor/Sections.h"
+#include "editor/WindowContent.h"
 #include "state/CurrentPreset.h"
-#include "toolkit/TslBipolarLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-#include <array>
 
 namespace lowmancer
 {
 
-// The plug-in window, laid out on 640 x 400: six module panels above the footer, and the cables
-// drawn over everything. The panels own and lay out their controls. The user's window size
-// (100-200 %) and the display's scale reported by the host are one transform on the whole window,
-// so everything is drawn as vectors at the final size and the pointer lands where it points.
-class LowmancerAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                      public juce::Timer,
-                                      public juce::DragAndDropContainer
+// The plug-in window. Its content is laid out on 640 x 400 and shown at the user's window size
+// (100-200 %) through one transform on the content, so every size is drawn as vectors at its final
+// size and the pointer lands where it points. The window's own size follows, which is what every
+// wrapper (VST3, VST2, LV2, Standalone) passes on to the host's window. A display scale reported by
+// the host is the framework's transform on the window itself and multiplies the user's size.
+class LowmancerAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
-    static constexpr int width = 640, height = 400;
-    static constexpr int panelMargin = 1;  // around each panel
-    static constexpr int footerMargin = 2; // around the footer, twice that above it
+    static constexpr int width = WindowContent::width, height = WindowContent::height;
     static constexpr int pollMilliseconds = 50;
 
     // What the window shows and changes: the processor's parameters and current preset, and the
@@ -34,13 +26,10 @@ public:
                                   CurrentPreset& currentPreset, const float* interfaceScale);
     ~LowmancerAudioProcessorEditor() override;
 
-    void paint(juce::Graphics& g) override;
-    void paintOverChildren(juce::Graphics& g) override;
-    void resized() override;
     // Follows the current preset's name, which host state restores change on other threads.
     void timerCallback() override;
 
-    // The host's (or the wrapper's) display scale; the user's window size multiplies it.
+    // The host's display scale; a scale that is not a positive number is taken as 1.
     void setScaleFactor(float newScale) override;
 
     // The window size in percent, one of `windowsettings::windowSizes`. Choosing one remembers it
@@ -48,64 +37,17 @@ public:
     int getWindowSize() const noexcept { return windowSize; }
     void setWindowSize(int percent);
 
-    // The parts, for those who drive the window from outside (tests, tools).
-    std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
-    {
-        return {&filterSection,       &loFiSection,         &outputSection,
-                lfoSections[0].get(), lfoSections[1].get(), &lfoMix};
-    }
-    FilterSection& getFilterSection() noexcept { return filterSection; }
-    LoFiSection& getLoFiSection() noexcept { return loFiSection; }
-    OutputSection& getOutputSection() noexcept { return outputSection; }
-    FilterTypeSelector& getFilterTypeSelector() noexcept { return filterSection.filterTypeSelector; }
-    DistortionRoutingSelector& getDistortionRoutingSelector() noexcept
-    {
-        return filterSection.distortionRoutingSelector;
-    }
-    LFOSection& getLfoSection(int index) noexcept { return *lfoSections[static_cast<std::size_t>(index)]; }
-    LFOMixControl& getLfoMix() noexcept { return lfoMix; }
-    Footer& getFooter() noexcept { return footer; }
-    OutputPatchPoint& getOutputJack(int index) noexcept
-    {
-        return *outputJacks[static_cast<std::size_t>(index)];
-    }
-    InputPatchPoint& getInputJack(int target) noexcept
-    {
-        return *inputJacks[static_cast<std::size_t>(target)];
-    }
-    const juce::DropShadowEffect& getKnobShadow() const noexcept { return knobShadow; }
-    tsl::TslLook& getLook() noexcept { return look; }
-    tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
-
-    // The cables as drawn, in window coordinates: from each routed target's source jack to its
-    // input jack.
-    struct Cable
-    {
-        ModTarget target;
-        juce::Point<int> from, to;
-    };
-    std::vector<Cable> cables() const;
+    // Everything the window shows, for those who drive it from outside (tests, tools).
+    WindowContent& getContent() noexcept { return content; }
 
 private:
-    void applyScale();
+    void applyWindowSize();
+    void remindHostOfSize();
+    juce::Rectangle<int> chosenBounds() const;
 
-    float hostScale = 1.0f;
     int windowSize;
-
-    tsl::TslLook look;
-    tsl::TslBipolarLook bipolarLook;
-    juce::DropShadowEffect knobShadow;
-
-    // Stacking order, lowest first.
-    FilterSection filterSection;
-    LoFiSection loFiSection;
-    OutputSection outputSection;
-    std::array<std::unique_ptr<LFOSection>, 2> lfoSections;
-    LFOMixControl lfoMix;
-    Footer footer;
-
-    std::array<InputPatchPoint*, numModTargets> inputJacks{};
-    std::array<OutputPatchPoint*, numModSources - 1> outputJacks{};
+    int ticksToSizeReminder = 0, sizeRemindersLeft = 0;
+    WindowContent content;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessorEditor)
 };

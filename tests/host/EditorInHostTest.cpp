@@ -290,14 +290,16 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
 
     const auto file = juce::File(LOWMANCER_BINARY_DIR)
                           .getChildFile(juce::String("host-editor-") + host::nameOf(GetParam()) + "-200.png");
-    const auto look = [&]
+    const auto look = [&](const char* when)
     {
+        SCOPED_TRACE(when);
         juce::Image image;
         pumpUntil(
             [&]
             {
                 image = screenshot(file, 1280, 800);
-                return image.isValid() && image.getPixelAt(200, 50) == juce::Colour(0xff4bc89a);
+                return image.isValid() && image.getPixelAt(200, 50) == juce::Colour(0xff4bc89a) &&
+                       countPixels(image, juce::Colour(0xff1c91ab)) > 4 * 2000;
             });
         ASSERT_TRUE(image.isValid());
         // Drawn at twice the size: the gaps and the accent line where 100 % has them, doubled.
@@ -306,7 +308,7 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
         EXPECT_EQ(image.getPixelAt(200, 439), juce::Colour(0xff000000)) << "gap above LFO 1";
         EXPECT_GT(countPixels(image, juce::Colour(0xff1c91ab)), 4 * 2000) << "preset name box";
     };
-    look();
+    look("after choosing 200 %");
 
     // A cable patched at 200 %: LFO 1's output jack to the cutoff's input jack, where they are drawn.
     auto* source = host::findParameter(*plugin, "Cutoff Mod Source");
@@ -332,7 +334,7 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
         EXPECT_EQ(editor->getWidth(), 1280);
         EXPECT_EQ(editor->getHeight(), 800);
         if (round == 0)
-            look();
+            look("a new window");
         close(editor);
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";

@@ -19,10 +19,10 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
 {
     EXPECT_EQ(editor->getWidth(), 640);
     EXPECT_EQ(editor->getHeight(), 400);
-    auto& f = editor->getFilterSection();
-    auto& l = editor->getLoFiSection();
-    auto& o = editor->getOutputSection();
-    const auto panels = editor->getModuleBackgrounds();
+    auto& f = editor->getContent().getFilterSection();
+    auto& l = editor->getContent().getLoFiSection();
+    auto& o = editor->getContent().getOutputSection();
+    const auto panels = editor->getContent().getModuleBackgrounds();
 
     const struct
     {
@@ -41,8 +41,10 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
         {"resonance jack", &f.resonanceUnit.inputJack, {272, 99, 16, 16}},
         {"drive knob", f.driveUnit.knob.get(), {60, 144, 40, 40}},
         {"drive name", &f.driveUnit.nameLabel, {1, 184, 159, 14}},
-        {"filter type selector", &editor->getFilterTypeSelector(), {199, 151, 80, 40}},
-        {"distortion routing selector", &editor->getDistortionRoutingSelector(), {140, 163, 38, 16}},
+        {"filter type selector", &editor->getContent().getFilterTypeSelector(), {199, 151, 80, 40}},
+        {"distortion routing selector",
+         &editor->getContent().getDistortionRoutingSelector(),
+         {140, 163, 38, 16}},
         {"LoFi panel", panels[1], {321, 1, 158, 218}},
         {"rate knob", l.rateUnit.knob.get(), {380, 39, 40, 40}},
         {"rate name", &l.rateUnit.nameLabel, {321, 79, 158, 14}},
@@ -61,19 +63,23 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
         {"dry/wet depth", o.dryWetUnit.depthSlider.get(), {493, 197, 80, 12}},
         {"dry/wet jack", &o.dryWetUnit.inputJack, {591, 195, 16, 16}},
         {"LFO 1 panel", panels[3], {1, 221, 211, 106}},
-        {"output jack 1", &editor->getOutputJack(0), {189, 226, 16, 16}},
-        {"LFO 1 sync icon", &editor->getLfoSection(0).syncIcon, {43, 257, 20, 20}},
-        {"LFO 1 rate control", &editor->getLfoSection(0).rateControl, {129, 257, 60, 20}},
-        {"LFO 1 waveform selector", &editor->getLfoSection(0).waveformSelector, {11, 297, 191, 20}},
+        {"output jack 1", &editor->getContent().getOutputJack(0), {189, 226, 16, 16}},
+        {"LFO 1 sync icon", &editor->getContent().getLfoSection(0).syncIcon, {43, 257, 20, 20}},
+        {"LFO 1 rate control", &editor->getContent().getLfoSection(0).rateControl, {129, 257, 60, 20}},
+        {"LFO 1 waveform selector",
+         &editor->getContent().getLfoSection(0).waveformSelector,
+         {11, 297, 191, 20}},
         {"LFO MIX panel", panels[5], {214, 221, 211, 106}},
-        {"output jack 3", &editor->getOutputJack(2), {402, 226, 16, 16}},
-        {"LFO mix slider", editor->getLfoMix().slider.get(), {229, 277, 181, 20}},
+        {"output jack 3", &editor->getContent().getOutputJack(2), {402, 226, 16, 16}},
+        {"LFO mix slider", editor->getContent().getLfoMix().slider.get(), {229, 277, 181, 20}},
         {"LFO 2 panel", panels[4], {427, 221, 212, 106}},
-        {"output jack 2", &editor->getOutputJack(1), {616, 226, 16, 16}},
-        {"LFO 2 sync icon", &editor->getLfoSection(1).syncIcon, {470, 257, 20, 20}},
-        {"LFO 2 rate control", &editor->getLfoSection(1).rateControl, {556, 257, 60, 20}},
-        {"LFO 2 waveform selector", &editor->getLfoSection(1).waveformSelector, {437, 297, 192, 20}},
-        {"footer", &editor->getFooter(), {2, 332, 636, 66}},
+        {"output jack 2", &editor->getContent().getOutputJack(1), {616, 226, 16, 16}},
+        {"LFO 2 sync icon", &editor->getContent().getLfoSection(1).syncIcon, {470, 257, 20, 20}},
+        {"LFO 2 rate control", &editor->getContent().getLfoSection(1).rateControl, {556, 257, 60, 20}},
+        {"LFO 2 waveform selector",
+         &editor->getContent().getLfoSection(1).waveformSelector,
+         {437, 297, 192, 20}},
+        {"footer", &editor->getContent().getFooter(), {2, 332, 636, 66}},
     };
     for (const auto& row : table)
     {
@@ -88,9 +94,9 @@ TEST_F(EditorTest, EveryChildHasTheBoundsOfTheLayout)
 
 TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
 {
-    const auto panels = editor->getModuleBackgrounds();
+    const auto panels = editor->getContent().getModuleBackgrounds();
     std::vector<juce::Component*> parts(panels.begin(), panels.end());
-    parts.push_back(&editor->getFooter());
+    parts.push_back(&editor->getContent().getFooter());
     for (auto* part : parts)
     {
         const auto area = part->getLocalBounds();
@@ -98,19 +104,20 @@ TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
         for (auto* child : part->getChildren())
         {
             EXPECT_TRUE(area.contains(child->getBounds())) << child->getBounds().toString();
-            if (dynamic_cast<juce::Label*>(child) == nullptr || part == &editor->getFooter())
+            if (dynamic_cast<juce::Label*>(child) == nullptr || part == &editor->getContent().getFooter())
                 controls.push_back(child);
         }
         // The panels' controls stay below the header, except the LFO output jacks that sit in it.
         for (auto* control : controls)
-            if (dynamic_cast<OutputPatchPoint*>(control) == nullptr && part != &editor->getFooter())
+            if (dynamic_cast<OutputPatchPoint*>(control) == nullptr &&
+                part != &editor->getContent().getFooter())
                 EXPECT_GE(control->getY(), ModuleBackground::headerHeight);
         for (std::size_t i = 0; i < controls.size(); ++i)
             for (std::size_t j = i + 1; j < controls.size(); ++j)
             {
                 // The preset name and its invisible menu button share their place by design.
-                if (controls[i] == &editor->getFooter().getPresetNameLabel() &&
-                    controls[j] == &editor->getFooter().getPresetMenuButton())
+                if (controls[i] == &editor->getContent().getFooter().getPresetNameLabel() &&
+                    controls[j] == &editor->getContent().getFooter().getPresetMenuButton())
                     continue;
                 EXPECT_FALSE(controls[i]->getBounds().intersects(controls[j]->getBounds()))
                     << controls[i]->getBounds().toString() << " and " << controls[j]->getBounds().toString();
@@ -120,9 +127,9 @@ TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
 
 TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
 {
-    const auto panels = editor->getModuleBackgrounds();
+    const auto panels = editor->getContent().getModuleBackgrounds();
     std::vector<const juce::Component*> expected(panels.begin(), panels.end());
-    expected.push_back(&editor->getFooter());
+    expected.push_back(&editor->getContent().getFooter());
     const auto expectChildren =
         [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
     {
@@ -131,11 +138,12 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
         for (std::size_t i = 0; i < order.size(); ++i)
             EXPECT_EQ(children[static_cast<int>(i)], order[i]) << "child " << i;
     };
-    expectChildren(*editor, expected);
+    expectChildren(*editor, {&editor->getContent()});
+    expectChildren(editor->getContent(), expected);
 
-    auto& f = editor->getFilterSection();
-    auto& l = editor->getLoFiSection();
-    auto& o = editor->getOutputSection();
+    auto& f = editor->getContent().getFilterSection();
+    auto& l = editor->getContent().getLoFiSection();
+    auto& o = editor->getContent().getOutputSection();
     const auto units = [](std::initializer_list<ModulatableKnob*> list)
     {
         std::vector<const juce::Component*> parts;
@@ -149,7 +157,8 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     auto filter = units({&f.cutoffUnit, &f.resonanceUnit});
     filter.insert(filter.begin(), &f.getTitle());
     filter.insert(filter.end(), {f.driveUnit.knob.get(), &f.driveUnit.nameLabel,
-                                 &editor->getFilterTypeSelector(), &editor->getDistortionRoutingSelector()});
+                                 &editor->getContent().getFilterTypeSelector(),
+                                 &editor->getContent().getDistortionRoutingSelector()});
     expectChildren(f, filter);
 
     auto loFi = units({&l.rateUnit, &l.bitsUnit});
@@ -164,33 +173,34 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
 
     for (int n = 0; n < 2; ++n)
     {
-        auto& s = editor->getLfoSection(n);
+        auto& s = editor->getContent().getLfoSection(n);
         expectChildren(s, {&s.getTitle(), &s.waveformSelector, &s.syncIcon, &s.rateControl, &s.outputJack});
     }
-    auto& mix = editor->getLfoMix();
+    auto& mix = editor->getContent().getLfoMix();
     expectChildren(mix, {&mix.getTitle(), mix.slider.get(), &mix.outputJack});
 
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(editor->getOutputJack(k).getSource(), static_cast<ModSource>(k + 1));
+        EXPECT_EQ(editor->getContent().getOutputJack(k).getSource(), static_cast<ModSource>(k + 1));
 }
 
 TEST_F(EditorTest, LooksAndShadows)
 {
-    EXPECT_EQ(&editor->getLookAndFeel(), &editor->getLook());
-    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getLook());
-    auto& o = editor->getOutputSection();
-    EXPECT_EQ(&o.dryWetUnit.knob->getLookAndFeel(), &editor->getBipolarLook());
-    EXPECT_EQ(&editor->getLfoMix().slider->getLookAndFeel(), &editor->getBipolarLook());
-    EXPECT_EQ(&o.amplitudeUnit.knob->getLookAndFeel(), &editor->getLook());
+    EXPECT_EQ(&editor->getLookAndFeel(), &editor->getContent().getLook());
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &editor->getContent().getLook());
+    auto& o = editor->getContent().getOutputSection();
+    EXPECT_EQ(&o.dryWetUnit.knob->getLookAndFeel(), &editor->getContent().getBipolarLook());
+    EXPECT_EQ(&editor->getContent().getLfoMix().slider->getLookAndFeel(),
+              &editor->getContent().getBipolarLook());
+    EXPECT_EQ(&o.amplitudeUnit.knob->getLookAndFeel(), &editor->getContent().getLook());
 
-    auto& f = editor->getFilterSection();
-    auto& l = editor->getLoFiSection();
+    auto& f = editor->getContent().getFilterSection();
+    auto& l = editor->getContent().getLoFiSection();
     for (auto* knob :
          {f.cutoffUnit.knob.get(), f.resonanceUnit.knob.get(), f.driveUnit.knob.get(), l.rateUnit.knob.get(),
           l.bitsUnit.knob.get(), o.amplitudeUnit.knob.get(), o.dryWetUnit.knob.get()})
-        EXPECT_EQ(knob->getComponentEffect(), &editor->getKnobShadow());
-    for (auto* slider :
-         {f.cutoffUnit.depthSlider.get(), o.dryWetUnit.depthSlider.get(), editor->getLfoMix().slider.get()})
+        EXPECT_EQ(knob->getComponentEffect(), &editor->getContent().getKnobShadow());
+    for (auto* slider : {f.cutoffUnit.depthSlider.get(), o.dryWetUnit.depthSlider.get(),
+                         editor->getContent().getLfoMix().slider.get()})
         EXPECT_EQ(slider->getComponentEffect(), nullptr);
 
     // Closing the window leaves no dangling default look behind.
@@ -202,9 +212,9 @@ TEST_F(EditorTest, LooksAndShadows)
 TEST_F(EditorTest, KnobGroupsCarryTheirNamesColoursAndParameters)
 {
     const auto& colours = moduleColours;
-    auto& f = editor->getFilterSection();
-    auto& l = editor->getLoFiSection();
-    auto& o = editor->getOutputSection();
+    auto& f = editor->getContent().getFilterSection();
+    auto& l = editor->getContent().getLoFiSection();
+    auto& o = editor->getContent().getOutputSection();
     const struct
     {
         const juce::Label& name;
@@ -258,7 +268,7 @@ TEST_F(EditorTest, PanelsAreDrawnAsDesigned)
     const auto image = render();
     const auto& colours = moduleColours;
     // Titles, in upper case.
-    const auto panels = editor->getModuleBackgrounds();
+    const auto panels = editor->getContent().getModuleBackgrounds();
     const char* titles[] = {"FILTER", "LOFI", "OUTPUT", "LFO 1", "LFO 2", "LFO MIX"};
     for (int i = 0; i < 6; ++i)
     {
@@ -305,7 +315,7 @@ TEST_F(EditorTest, CablesRunThroughTheirCurve)
     set("Cutoff_Mod_Source", 1.0f);
     set("Resonance_Mod_Source", 3.0f);
     const auto image = render();
-    const auto cables = editor->cables();
+    const auto cables = editor->getContent().cables();
     ASSERT_EQ(cables.size(), 2u);
     EXPECT_EQ(cables[0].target, ModTarget::cutoff);
     EXPECT_EQ(cables[0].from, juce::Point<int>(197, 234));
@@ -326,5 +336,5 @@ TEST_F(EditorTest, CablesRunThroughTheirCurve)
 
     // A source that names no jack draws no cable.
     processor->getParameterState().getParameter("Bits_Mod_Source")->setValueNotifyingHost(0.0f);
-    EXPECT_EQ(editor->cables().size(), 2u);
+    EXPECT_EQ(editor->getContent().cables().size(), 2u);
 }

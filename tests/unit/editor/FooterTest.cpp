@@ -21,7 +21,7 @@ void writePreset(const juce::String& name, float cutoff)
 
 TEST_F(EditorTest, FooterLayoutAtBothSizes)
 {
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     const struct
     {
         int w, h;
@@ -77,12 +77,12 @@ TEST_F(EditorTest, FooterPaintsTheNameBoxShadowAndWordmarks)
             grey += image.getPixelAt(x, y) == juce::Colour(0xffbdbdbd) ? 1 : 0;
     EXPECT_GT(white, 300) << "product wordmark";
     EXPECT_GT(grey, 40) << "maker wordmark";
-    EXPECT_EQ(editor->getFooter().getPresetNameLabel().getText(), "INIT");
+    EXPECT_EQ(editor->getContent().getFooter().getPresetNameLabel().getText(), "INIT");
 }
 
 TEST_F(EditorTest, PresetMenuListsThePresetsAndLoadsTheChosenOne)
 {
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     EXPECT_EQ(footer.buildPresetMenu({}).getNumItems(), 0) << "no presets, an empty menu";
     footer.handlePresetMenuResult({}, 0);
 
@@ -118,7 +118,7 @@ TEST_F(EditorTest, ArrowsStepThroughThePresets)
     writePreset("One", 1000.0f);
     writePreset("Two", 2000.0f);
     const auto names = P::listPresetNames();
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     P::loadPresetAt(processor->getParameterState(), processor->getCurrentPreset(), names, 0);
     footer.getNextButton().triggerClick();
     testing_support::pumpMessages(10);
@@ -133,7 +133,7 @@ TEST_F(EditorTest, ArrowsStepThroughThePresets)
 
 TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
 {
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     processor->getCurrentPreset().set("Before", "/before.lmp");
     set("Drive", 42.0f);
     footer.handleSaveDialogResult(P::getPresetsDirectory().getChildFile("Warm"));
@@ -202,7 +202,7 @@ TEST_F(EditorTest, ConfigurationMenu)
     EXPECT_EQ(texts, juce::StringArray({"100%", "125%", "150%", "175%", "200%"}));
     EXPECT_EQ(ticked, juce::StringArray({"150%"}));
 
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     set("Cutoff", 500.0f);
     set("Bits", 3.0f);
     processor->getCurrentPreset().set("Kept", "/kept.lmp");
@@ -238,7 +238,7 @@ TEST_F(EditorTest, RandomiseLeavesItsFiveParametersAlone)
         before[id] = get(id);
     processor->getCurrentPreset().set("Kept", "/kept.lmp");
 
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     int moved = 0;
     for (int round = 0; round < 6; ++round)
     {
@@ -288,7 +288,7 @@ juce::TextButton* findButton(juce::Component& root, const juce::String& text)
 TEST_F(EditorTest, SaveDialogWorksWithoutADesktopPortal)
 {
     // No zenity or kdialog here: the framework's own dialog opens.
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     footer.getSaveButton().triggerClick();
     testing_support::pumpMessages(200);
     auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(juce::Component::getCurrentlyModalComponent());

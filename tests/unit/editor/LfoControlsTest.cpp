@@ -4,7 +4,7 @@ using R = juce::Rectangle<int>;
 
 TEST_F(EditorTest, WaveformStripPlacesItsAreasAndIcons)
 {
-    auto& strip = editor->getLfoSection(0).waveformSelector; // 191 x 20
+    auto& strip = editor->getContent().getLfoSection(0).waveformSelector; // 191 x 20
     const int areaX[] = {0, 27, 53, 80, 107, 134, 160};
     const int iconX[] = {4, 31, 57, 84, 111, 138, 166};
     for (int i = 0; i < 7; ++i)
@@ -21,7 +21,7 @@ TEST_F(EditorTest, WaveformStripPlacesItsAreasAndIcons)
 
 TEST_F(EditorTest, ClickingAWaveformSelectsIt)
 {
-    auto& strip = editor->getLfoSection(1).waveformSelector;
+    auto& strip = editor->getContent().getLfoSection(1).waveformSelector;
     gestures.clear();
     strip.getClickArea(2).triggerClick();
     testing_support::pumpMessages(10);
@@ -43,7 +43,7 @@ TEST_F(EditorTest, ClickingAWaveformSelectsIt)
 
 TEST_F(EditorTest, HostChangesReachTheLfoControlsWithinATick)
 {
-    auto& section = editor->getLfoSection(0);
+    auto& section = editor->getContent().getLfoSection(0);
     editor->timerCallback();
     EXPECT_FALSE(section.syncIcon.isSynced());
     EXPECT_EQ(section.rateControl.getValueLabel().getText(), "1.000 Hz");
@@ -65,7 +65,7 @@ TEST_F(EditorTest, HostChangesReachTheLfoControlsWithinATick)
 
 TEST_F(EditorTest, SyncClockToggles)
 {
-    auto& icon = editor->getLfoSection(1).syncIcon;
+    auto& icon = editor->getContent().getLfoSection(1).syncIcon;
     for (const bool expected : {true, false, true})
     {
         icon.getClickArea().triggerClick();
@@ -78,7 +78,7 @@ TEST_F(EditorTest, SyncClockToggles)
 
 TEST_F(EditorTest, DraggingTheRateDisplayMovesTheVisibleParameterOnly)
 {
-    auto& control = editor->getLfoSection(0).rateControl;
+    auto& control = editor->getContent().getLfoSection(0).rateControl;
     editor->timerCallback();
     auto& free = control.getRateKnob();
     EXPECT_EQ(free.getBounds(), control.getLocalBounds());

@@ -12,8 +12,8 @@ juce::DragAndDropTarget::SourceDetails drag(const juce::var& description, juce::
 
 TEST_F(EditorTest, DroppingACableSetsTheTargetsSource)
 {
-    auto& jack = editor->getInputJack(1); // resonance
-    auto& lfoMixJack = editor->getOutputJack(2);
+    auto& jack = editor->getContent().getInputJack(1); // resonance
+    auto& lfoMixJack = editor->getContent().getOutputJack(2);
     EXPECT_TRUE(jack.isInterestedInDragSource(drag(3, lfoMixJack)));
 
     jack.itemDragEnter(drag(3, lfoMixJack));
@@ -23,19 +23,19 @@ TEST_F(EditorTest, DroppingACableSetsTheTargetsSource)
     EXPECT_EQ(text("Resonance_Mod_Source"), "LFO MIX");
 
     // A new drop replaces the cable.
-    jack.itemDropped(drag(1, editor->getOutputJack(0)));
+    jack.itemDropped(drag(1, editor->getContent().getOutputJack(0)));
     EXPECT_EQ(text("Resonance_Mod_Source"), "LFO 1");
 
     // One output feeds any number of inputs.
     for (int t = 0; t < 5; ++t)
-        editor->getInputJack(t).itemDropped(drag(2, editor->getOutputJack(1)));
+        editor->getContent().getInputJack(t).itemDropped(drag(2, editor->getContent().getOutputJack(1)));
     editor->timerCallback();
-    EXPECT_EQ(editor->cables().size(), 5u);
+    EXPECT_EQ(editor->getContent().cables().size(), 5u);
 }
 
 TEST_F(EditorTest, DropsThatCarryNoSourceNumberAreIgnored)
 {
-    auto& jack = editor->getInputJack(3);
+    auto& jack = editor->getContent().getInputJack(3);
     set("Bits_Mod_Source", 2.0f);
     for (const auto& description :
          {juce::var("LFO 1"), juce::var(7), juce::var(-1), juce::var(1.0), juce::var()})
@@ -55,12 +55,12 @@ TEST_F(EditorTest, DropsThatCarryNoSourceNumberAreIgnored)
 
 TEST_F(EditorTest, RightClickDisconnectsAndOtherClicksDoNothing)
 {
-    auto& jack = editor->getInputJack(0);
+    auto& jack = editor->getContent().getInputJack(0);
     set("Cutoff_Mod_Source", 1.0f);
     jack.mouseUp(mouseEvent(jack, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "LFO 1");
-    editor->getOutputJack(0).mouseUp(
-        mouseEvent(editor->getOutputJack(0), juce::ModifierKeys::rightButtonModifier));
+    editor->getContent().getOutputJack(0).mouseUp(
+        mouseEvent(editor->getContent().getOutputJack(0), juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "LFO 1");
     jack.mouseUp(mouseEvent(jack, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ(text("Cutoff_Mod_Source"), "NONE");
@@ -68,12 +68,12 @@ TEST_F(EditorTest, RightClickDisconnectsAndOtherClicksDoNothing)
 
 TEST_F(EditorTest, JackWritesAreWrappedInChangeGestures)
 {
-    auto& jack = editor->getInputJack(4);
+    auto& jack = editor->getContent().getInputJack(4);
     const int index =
         processor->getParameterState().getParameter("Dry_Wet_Mix_Mod_Source")->getParameterIndex();
     gestures.clear();
     changes.clear();
-    jack.itemDropped(drag(3, editor->getOutputJack(2)));
+    jack.itemDropped(drag(3, editor->getContent().getOutputJack(2)));
     jack.mouseUp(mouseEvent(jack, juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ(gestures.size(), 4u);
     for (std::size_t i = 0; i < gestures.size(); ++i)
@@ -86,10 +86,10 @@ TEST_F(EditorTest, JackWritesAreWrappedInChangeGestures)
 
 TEST_F(EditorTest, TheTimerDrawsCablesForSourcesSetByTheHost)
 {
-    EXPECT_TRUE(editor->cables().empty());
+    EXPECT_TRUE(editor->getContent().cables().empty());
     set("Bits_Mod_Source", 2.0f);
     const auto image = render();
-    const auto cables = editor->cables();
+    const auto cables = editor->getContent().cables();
     ASSERT_EQ(cables.size(), 1u);
     EXPECT_EQ(cables[0].from, juce::Point<int>(624, 234)) << "from output jack 2";
     EXPECT_EQ(cables[0].to, juce::Point<int>(439, 203)) << "to the bits input jack";
@@ -108,7 +108,7 @@ TEST_F(EditorTest, TheWindowOpensAgainAndAgain)
             dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 0, 640, 400));
-        EXPECT_EQ(editor->cables().size(), 1u) << "connections live in the parameters";
+        EXPECT_EQ(editor->getContent().cables().size(), 1u) << "connections live in the parameters";
         testing_support::pumpMessages(60);
     }
 }

@@ -4,7 +4,7 @@ using testing_support::mouseEvent;
 
 TEST_F(EditorTest, FilterSelectorCyclesOnLeftClicks)
 {
-    auto& selector = editor->getFilterTypeSelector();
+    auto& selector = editor->getContent().getFilterTypeSelector();
     const auto left = mouseEvent(selector, juce::ModifierKeys::leftButtonModifier);
     const auto right = mouseEvent(selector, juce::ModifierKeys::rightButtonModifier);
     gestures.clear();
@@ -27,7 +27,7 @@ TEST_F(EditorTest, FilterSelectorCyclesOnLeftClicks)
 
 TEST_F(EditorTest, DriveSelectorTogglesOnPress)
 {
-    auto& selector = editor->getDistortionRoutingSelector();
+    auto& selector = editor->getContent().getDistortionRoutingSelector();
     selector.mouseDown(mouseEvent(selector, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(text("Distortion_Routing"), "POST FILTER");
     EXPECT_EQ(selector.getIndex(), 1);
@@ -43,7 +43,7 @@ TEST_F(EditorTest, DriveSelectorTogglesOnPress)
 
 TEST_F(EditorTest, LofiSelectorCyclesOnClicks)
 {
-    auto& selector = editor->getLoFiSection().routingSelector;
+    auto& selector = editor->getContent().getLoFiSection().routingSelector;
     EXPECT_EQ(selector.getButton().getAlpha(), 0.0f);
     EXPECT_EQ(selector.getButton().getBounds(), selector.getLocalBounds());
     for (const auto* expected : {"MIX", "RING", "CHAIN"})
@@ -85,7 +85,7 @@ TEST_F(EditorTest, FilterIconsAtTheirSmallSize)
         return std::pair{bottom, right};
     };
 
-    auto& selector = editor->getFilterTypeSelector();
+    auto& selector = editor->getContent().getFilterTypeSelector();
     for (int type = 0; type < 4; ++type)
     {
         const auto& icon = selector.getIcon(type);

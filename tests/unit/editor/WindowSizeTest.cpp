@@ -46,9 +46,10 @@ int inkHeight(const juce::Image& image, R area)
 TEST_F(EditorTest, EachSizeScalesTheWholeWindowAsOne)
 {
     EXPECT_EQ(editor->getWindowSize(), 100);
-    EXPECT_TRUE(editor->getTransform().isIdentity()) << "100 % is the window as it always was";
+    auto& content = editor->getContent();
+    EXPECT_TRUE(content.getTransform().isIdentity()) << "100 % is the window as it always was";
     std::vector<R> at100;
-    collectBounds(*editor, *editor, at100);
+    collectBounds(content, content, at100);
 
     const struct
     {
@@ -63,12 +64,10 @@ TEST_F(EditorTest, EachSizeScalesTheWholeWindowAsOne)
 
         // The layout is the 100 % layout, every child scaled by the same factor.
         std::vector<R> now;
-        collectBounds(*editor, *editor, now);
+        collectBounds(content, content, now);
         EXPECT_EQ(now, at100) << size.percent;
-        const auto inWindow =
-            editor->getLocalArea(&editor->getInputJack(0), editor->getInputJack(0).getLocalBounds())
-                .toFloat();
-        EXPECT_EQ(inWindow.transformedBy(editor->getTransform()),
+        auto& jack = content.getInputJack(0);
+        EXPECT_EQ(editor->getLocalArea(&jack, jack.getLocalBounds().toFloat()),
                   juce::Rectangle<float>(113.0f * factor, 99.0f * factor, 16.0f * factor, 16.0f * factor))
             << size.percent;
 
@@ -117,15 +116,15 @@ TEST_F(EditorTest, TwoHundredPercentIsDrawnAtTheFinalSize)
     EXPECT_EQ(large.getPixelAt(200, 2 * 25), small.getPixelAt(100, 25));
 
     // Text is written at twice the size (the preset name and a panel title).
-    auto& label = editor->getFooter().getPresetNameLabel();
-    const auto nameArea = editor->getLocalArea(&label, label.getLocalBounds());
-    const auto titleArea = editor->getLocalArea(&editor->getFilterSection().getTitle(),
-                                                editor->getFilterSection().getTitle().getLocalBounds());
+    auto& label = editor->getContent().getFooter().getPresetNameLabel();
+    const auto nameArea = editor->getContent().getLocalArea(&label, label.getLocalBounds());
+    auto& title = editor->getContent().getFilterSection().getTitle();
+    const auto titleArea = editor->getContent().getLocalArea(&title, title.getLocalBounds());
     for (const auto area : {nameArea, titleArea})
     {
         const int h100 = inkHeight(small, area);
         const int h200 = inkHeight(large, area * 2);
-        EXPECT_GE(h100, 7) << area.toString();
+        EXPECT_GE(h100, 9) << area.toString();
         EXPECT_NEAR(h200, 2 * h100, 1) << area.toString();
     }
 
@@ -140,9 +139,10 @@ TEST_F(EditorTest, TheChosenSizeIsTheUsersNotTheProjects)
     processor->getStateInformation(stateBefore);
 
     // Chosen from the configuration menu.
-    editor->getFooter().handleConfigMenuResult(Footer::windowSizeItems + 175);
+    editor->getContent().getFooter().handleConfigMenuResult(Footer::windowSizeItems + 175);
     EXPECT_EQ(editor->getWindowSize(), 175);
-    EXPECT_FLOAT_EQ(juce::Component::getApproximateScaleFactorForComponent(editor.get()), 1.75f);
+    EXPECT_FLOAT_EQ(juce::Component::getApproximateScaleFactorForComponent(&editor->getContent().getFooter()),
+                    1.75f);
 
     juce::MemoryBlock stateAfter;
     processor->getStateInformation(stateAfter);
@@ -171,7 +171,7 @@ TEST_F(EditorTest, TheChosenSizeIsTheUsersNotTheProjects)
     // Items that are not sizes change nothing.
     for (const int ignored :
          {+Footer::windowSizeItems, Footer::windowSizeItems + 99, Footer::windowSizeItems + 300})
-        editor->getFooter().handleConfigMenuResult(ignored);
+        editor->getContent().getFooter().handleConfigMenuResult(ignored);
     EXPECT_EQ(editor->getWindowSize(), 175);
 }
 
@@ -184,10 +184,10 @@ TEST_F(EditorTest, MenusAndTheSaveDialogOpenAtTheWindowsSize)
 
     // Menus take the scale of the button they open from (the real menus are opened and clicked
     // at 200 % in the host tests).
-    auto& footer = editor->getFooter();
+    auto& footer = editor->getContent().getFooter();
     for (auto* button : {&footer.getConfigButton(), &footer.getPresetMenuButton()})
     {
-        EXPECT_TRUE(editor->getLook().shouldPopupMenuScaleWithTargetComponent(
+        EXPECT_TRUE(editor->getContent().getLook().shouldPopupMenuScaleWithTargetComponent(
             juce::PopupMenu::Options().withTargetComponent(button)));
         EXPECT_FLOAT_EQ(juce::Component::getApproximateScaleFactorForComponent(button), 2.0f);
     }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "editor/Footer.h"
+#include "editor/ModuleColours.h"
+#include "editor/Sections.h"
+#include "state/CurrentPreset.h"
+#include "toolkit/TslBipolarLook.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+namespace lowmancer
+{
+
+// Everything the plug-in window shows, laid out on 640 x 400: six module panels above the footer,
+// and the cables drawn over everything. The panels own and lay out their controls. The window
+// scales this as one piece (see LowmancerAudioProcessorEditor); cables are dragged inside it so
+// their drag image scales with it.
+class WindowContent : public juce::Component, public juce::DragAndDropContainer
+{
+public:
+    static constexpr int width = 640, height = 400;
+    static constexpr int panelMargin = 1;  // around each panel
+    static constexpr int footerMargin = 2; // around the footer, twice that above it
+
+    // What the window shows and changes: the processor's parameters and current preset, and the
+    // processor's interface scale for menu fonts.
+    WindowContent(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& currentPreset,
+                  const float* interfaceScale);
+
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void resized() override;
+
+    // The parts, for those who drive the window from outside (tests, tools).
+    std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
+    {
+        return {&filterSection,       &loFiSection,         &outputSection,
+                lfoSections[0].get(), lfoSections[1].get(), &lfoMix};
+    }
+    FilterSection& getFilterSection() noexcept { return filterSection; }
+    LoFiSection& getLoFiSection() noexcept { return loFiSection; }
+    OutputSection& getOutputSection() noexcept { return outputSection; }
+    FilterTypeSelector& getFilterTypeSelector() noexcept { return filterSection.filterTypeSelector; }
+    DistortionRoutingSelector& getDistortionRoutingSelector() noexcept
+    {
+        return filterSection.distortionRoutingSelector;
+    }
+    LFOSection& getLfoSection(int index) noexcept { return *lfoSections[static_cast<std::size_t>(index)]; }
+    LFOMixControl& getLfoMix() noexcept { return lfoMix; }
+    Footer& getFooter() noexcept { return footer; }
+    OutputPatchPoint& getOutputJack(int index) noexcept
+    {
+        return *outputJacks[static_cast<std::size_t>(index)];
+    }
+    InputPatchPoint& getInputJack(int target) noexcept
+    {
+        return *inputJacks[static_cast<std::size_t>(target)];
+    }
+    const juce::DropShadowEffect& getKnobShadow() const noexcept { return knobShadow; }
+    tsl::TslLook& getLook() noexcept { return look; }
+    tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
+
+    // The cables as drawn, in window coordinates: from each routed target's source jack to its
+    // input jack.
+    struct Cable
+    {
+        ModTarget target;
+        juce::Point<int> from, to;
+    };
+    std::vector<Cable> cables() const;
+
+private:
+    tsl::TslLook look;
+    tsl::TslBipolarLook bipolarLook;
+    juce::DropShadowEffect knobShadow;
+
+    // Stacking order, lowest first.
+    FilterSection filterSection;
+    LoFiSection loFiSection;
+    OutputSection outputSection;
+    std::array<std::unique_ptr<LFOSection>, 2> lfoSections;
+    LFOMixControl lfoMix;
+    Footer footer;
+
+    std::array<InputPatchPoint*, numModTargets> inputJacks{};
+    std::array<OutputPatchPoint*, numModSources - 1> outputJacks{};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WindowContent)
+};
+
+} // namespace lowmancer
