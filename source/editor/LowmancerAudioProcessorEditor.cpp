@@ -48,9 +48,9 @@ void LowmancerAudioProcessorEditor::timerCallback()
 
 void LowmancerAudioProcessorEditor::remindHostOfSize()
 {
-    // The LV2 wrapper passes size changes to the host; a host that embeds the window through
-    // XEmbed can miss one and clip the window at its previous size. A change of size and back
-    // tells it again.
+    // The wrappers pass size changes to the host; a host that embeds the window through XEmbed
+    // (JUCE's own hosts on Linux do) can miss one and clip the window at its previous size. A
+    // change of size and back tells it again.
     setSize(getWidth(), getHeight() + 1);
     setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
 }
@@ -81,7 +81,9 @@ void LowmancerAudioProcessorEditor::applyWindowSize()
     const float scale = static_cast<float>(windowSize) / 100.0f;
     content.setTransform(windowSize == 100 ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
     setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
-    if (processor.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+    const auto wrapper = processor.wrapperType;
+    if (wrapper != juce::AudioProcessor::wrapperType_Standalone &&
+        wrapper != juce::AudioProcessor::wrapperType_Undefined)
     {
         ticksToSizeReminder = 4; // 200 ms, then 500 ms after that
         sizeRemindersLeft = 2;
