@@ -1,0 +1,468 @@
+// Lowmancer inside a real DAW: Ardour 7 (Debian's `ardour`), headless, on its dummy audio backend.
+// Each format is loaded by Ardour the way a user's Ardour loads it (the VST3 and VST 2.4 builds
+// through Ardour's own scanners, the LV2 by its URI), set through Ardour's own controls and
+// automation, bounced "with processing" and compared with `lowmancer-render` on the same file.
+//
+// Every Ardour step is a process of its own running tests/daw/session.lua; the whole test lives in
+// the temporary home the test runner makes (Ardour's configuration and caches included) and finds
+// plug-ins only in the build's folders.
+
+#include "model/ParameterSet.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+namespace P = lowmancer::ParameterIndex;
+
+constexpr double sampleRate = 48000.0;
+constexpr int length = 3 * 48000;   // samples of the demo signal used
+constexpr int ardourBlock = 8192;   // "bounce with processing" runs the track in blocks of this
+constexpr int secondsPerStep = 120; // an Ardour step that takes longer has hung
+
+// Ardour runs an LV2 plug-in once on silence when it is added (to measure its latency) and then
+// starts it again, so Lowmancer's start-up ramp (the drive fading in over 60 ms) has already run
+// when the bounce begins; the renderer's instance starts fresh and ramps. The two agree once the
+// ramp is over and the filter and DC blocker have forgotten it: about 6,000 samples here;
+// 0.25 s leaves room for other material.
+constexpr int lv2SettledAt = 12000;
+
+enum class Format
+{
+    vst3,
+    vst2,
+    lv2
+};
+
+const char* nameOf(Format f)
+{
+    return f == Format::vst3 ? "VST3" : f == Format::vst2 ? "VST2" : "LV2";
+}
+
+// A parameter set through Ardour, in real units.
+struct Setting
+{
+    int index;
+    float value;
+};
+
+juce::File buildPath(Format f)
+{
+    switch (f)
+    {
+    case Format::vst3:
+        return juce::File(LOWMANCER_VST3_PATH);
+    case Format::vst2:
+        return juce::File(LOWMANCER_VST2_PATH);
+    case Format::lv2:
+        return juce::File(LOWMANCER_LV2_PATH);
+    }
+    return {};
+}
+
+// How Ardour names the plug-in: JUCE's VST3 class id and VST 2.4 unique id (both from the
+// maker's and the plug-in's codes), the LV2 URI.
+juce::String pluginId(Format f)
+{
+    const auto hex = [](int code)
+    { return juce::String::toHexString(code).paddedLeft('0', 8).toUpperCase(); };
+    switch (f)
+    {
+    case Format::vst3:
+        return "ABCDEF019182FAEB" + hex(JucePlugin_ManufacturerCode) + hex(JucePlugin_PluginCode);
+    case Format::vst2:
+        return juce::String(JucePlugin_VSTUniqueID);
+    case Format::lv2:
+        return JucePlugin_LV2URI;
+    }
+    return {};
+}
+
+struct Output
+{
+    juce::String text;
+    int exitCode = -1;
+};
+
+// Runs a command with extra environment variables, for at most `seconds`.
+Output run(const juce::StringArray& environment, const juce::StringArray& command, int seconds)
+{
+    juce::StringArray line{"env"};
+    line.addArray(environment);
+    line.addArray({"timeout", "--kill-after=5", juce::String(seconds)});
+    line.addArray(command);
+    juce::ChildProcess process;
+    if (!process.start(line, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {"cannot start " + command[0], -1};
+    Output out;
+    out.text = process.readAllProcessOutput();
+    process.waitForProcessToFinish(1000 * (seconds + 10));
+    out.exitCode = static_cast<int>(process.getExitCode());
+    return out;
+}
+
+juce::AudioBuffer<float> readWav(const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels),
+                                    static_cast<int>(reader->lengthInSamples));
+    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    return buffer;
+}
+
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, int firstChannel, int channels)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
+        file.createOutputStream().release(), sampleRate, static_cast<unsigned>(channels), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    const float* data[2] = {buffer.getReadPointer(firstChannel),
+                            buffer.getReadPointer(firstChannel + channels - 1)};
+    return writer->writeFromFloatArrays(data, channels, buffer.getNumSamples());
+}
+
+// The first sample index (from `from` on) where the two differ in any channel, or -1.
+int firstDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
+{
+    const int n = std::min(a.getNumSamples(), b.getNumSamples());
+    for (int i = from; i < n; ++i)
+        for (int c = 0; c < 2; ++c)
+            if (a.getSample(c, i) != b.getSample(c, i))
+                return i;
+    return -1;
+}
+
+double rms(const juce::AudioBuffer<float>& b, int from)
+{
+    double sum = 0.0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = from; i < b.getNumSamples(); ++i)
+            sum += double(b.getSample(c, i)) * b.getSample(c, i);
+    return std::sqrt(sum / (2.0 * (b.getNumSamples() - from)));
+}
+
+// The largest difference between the two in [from, to).
+float largestDifference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from,
+                        int to)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = from; i < to; ++i)
+            largest = std::max(largest, std::abs(a.getSample(c, i) - b.getSample(c, i)));
+    return largest;
+}
+
+bool usesAnLfo(const std::vector<Setting>& setting)
+{
+    for (const auto& s : setting)
+        if (s.index == lowmancer::ParameterIndex::cutoffModSource && s.value != 0.0f)
+            return true;
+    return false;
+}
+
+class Ardour : public testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        if (run({}, {"which", "ardour7-lua"}, 10).exitCode != 0)
+            GTEST_FAIL() << "Ardour 7 is not installed (the bootstrap installs Debian's `ardour`)";
+        home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+        world = home.getChildFile("daw").getChildFile(nameOf(GetParam()));
+        world.deleteRecursively();
+        ASSERT_TRUE(world.createDirectory());
+        const auto plugin = buildPath(GetParam());
+        ASSERT_TRUE(plugin.exists()) << plugin.getFullPathName();
+
+        // Ardour and the plug-in see only this home, and only the build's plug-in folders.
+        environment = {"HOME=" + home.getFullPathName(),
+                       "XDG_CONFIG_HOME=" + home.getChildFile(".config").getFullPathName(),
+                       "XDG_CACHE_HOME=" + home.getChildFile(".cache").getFullPathName(),
+                       "VST3_PATH=" + buildPath(Format::vst3).getParentDirectory().getFullPathName(),
+                       "LXVST_PATH=" + buildPath(Format::vst2).getParentDirectory().getFullPathName(),
+                       "VST_PATH=" + buildPath(Format::vst2).getParentDirectory().getFullPathName(),
+                       "LV2_PATH=" + buildPath(Format::lv2).getParentDirectory().getFullPathName(),
+                       "LM_FORMAT=" + juce::String(nameOf(GetParam())),
+                       "LM_ID=" + pluginId(GetParam()),
+                       "LM_RATE=" + juce::String(static_cast<int>(sampleRate)),
+                       "LM_LENGTH=" + juce::String(length)};
+
+        // Ardour's own scanners index the VST3 and VST 2.4 builds, as Ardour's plug-in manager does.
+        if (GetParam() != Format::lv2)
+        {
+            const auto scanner = GetParam() == Format::vst3 ? "/usr/lib/ardour7/ardour-vst3-scanner"
+                                                            : "/usr/lib/ardour7/ardour-vst-scanner";
+            juce::StringArray env(environment);
+            env.add("LD_LIBRARY_PATH=/usr/lib/ardour7");
+            const auto scan = run(env, {scanner, "-f", plugin.getFullPathName()}, 60);
+            ASSERT_EQ(scan.exitCode, 0) << "Ardour's scanner failed on " << plugin.getFullPathName() << ":\n"
+                                        << scan.text;
+        }
+
+        // The input: three seconds of the renderer's demo signal (drums and bass, stereo).
+        const auto demo = world.getChildFile("demo.wav");
+        ASSERT_EQ(run({},
+                      {LOWMANCER_RENDER_PATH, "--write-demo-signal", demo.getFullPathName(), "--sample-rate",
+                       juce::String(static_cast<int>(sampleRate))},
+                      60)
+                      .exitCode,
+                  0);
+        auto signal = readWav(demo);
+        ASSERT_GE(signal.getNumSamples(), length);
+        ASSERT_EQ(signal.getNumChannels(), 2);
+        signal.setSize(2, length, true);
+        input = world.getChildFile("input.wav");
+        ASSERT_TRUE(writeWav(input, signal, 0, 2));
+
+        // A session whose track holds one region over the input's length: Ardour writes the
+        // region's two (silent) source files, the input's channels replace them.
+        session = world.getChildFile("session");
+        const auto created = result(ardour("create"), "sources");
+        const auto sources = juce::StringArray::fromTokens(created, "|", "");
+        ASSERT_EQ(sources.size(), 2) << created;
+        const auto audio =
+            session.getChildFile("interchange").getChildFile("session").getChildFile("audiofiles");
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto file = audio.getChildFile(sources[c]);
+            ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
+            ASSERT_TRUE(writeWav(file, signal, c, 1));
+        }
+    }
+
+    // Runs one step of session.lua and returns the lines it printed after "RESULT ", failing the
+    // test with Ardour's output when the step fails or hangs.
+    juce::StringArray ardour(const juce::String& step, const juce::StringArray& extra = {})
+    {
+        juce::StringArray env(environment);
+        env.addArray({"LM_STEP=" + step, "LM_DIR=" + session.getFullPathName()});
+        env.addArray(extra);
+        const auto out =
+            run(env, {"ardour7-lua", LOWMANCER_SOURCE_DIR "/tests/daw/session.lua"}, secondsPerStep);
+        juce::StringArray results;
+        for (const auto& line : juce::StringArray::fromLines(out.text))
+            if (line.startsWith("RESULT "))
+                results.add(line.substring(7));
+        for (const auto& r : results)
+            if (r.startsWith("error "))
+                ADD_FAILURE() << "Ardour, step " << step << ": " << r.substring(6);
+        if (!results.contains("done") || out.exitCode != 0)
+        {
+            ADD_FAILURE() << "Ardour's step " << step << " ended with " << out.exitCode
+                          << (out.exitCode == 124 ? " (timed out)" : "") << ":\n"
+                          << out.text;
+            return {};
+        }
+        return results;
+    }
+
+    // What follows "<key> " in a step's results ("" when absent).
+    static juce::String result(const juce::StringArray& results, const juce::String& key)
+    {
+        for (const auto& r : results)
+            if (r.startsWith(key + " "))
+                return r.substring(key.length() + 1);
+        return {};
+    }
+
+    // The bounce's two mono files as one stereo buffer.
+    juce::AudioBuffer<float> readBounce(const juce::String& names)
+    {
+        const auto files = juce::StringArray::fromTokens(names, "|", "");
+        if (files.size() != 2)
+            return {};
+        const auto audio =
+            session.getChildFile("interchange").getChildFile("session").getChildFile("audiofiles");
+        const auto left = readWav(audio.getChildFile(files[0]));
+        const auto right = readWav(audio.getChildFile(files[1]));
+        if (left.getNumSamples() != length || right.getNumSamples() != length)
+            return {};
+        juce::AudioBuffer<float> out(2, length);
+        out.copyFrom(0, 0, left, 0, 0, length);
+        out.copyFrom(1, 0, right, 0, 0, length);
+        return out;
+    }
+
+    // What Ardour's control for a parameter is given: VST parameters are 0..1, an LV2 parameter is
+    // a property in its own units.
+    juce::String control(const Setting& s) const
+    {
+        const auto& info = lowmancer::parameterTable()[static_cast<std::size_t>(s.index)];
+        if (GetParam() == Format::lv2)
+            return juce::String(info.id) + "=" + juce::String(s.value, 6);
+        return juce::String(s.index) + "=" + juce::String(lowmancer::rangeOf(info).convertTo0to1(s.value), 9);
+    }
+
+    juce::String controls(const std::vector<Setting>& settings) const
+    {
+        juce::StringArray parts;
+        for (const auto& s : settings)
+            parts.add(control(s));
+        return "LM_SET=" + parts.joinIntoString(";");
+    }
+
+    // The renderer on the same input, in Ardour's block size, at Ardour's tempo.
+    juce::AudioBuffer<float> render(const std::vector<Setting>& settings)
+    {
+        const auto out = world.getChildFile("reference.wav");
+        out.deleteFile();
+        juce::StringArray command{LOWMANCER_RENDER_PATH, "--block", juce::String(ardourBlock), "--bpm",
+                                  "120"};
+        for (const auto& s : settings)
+            command.addArray(
+                {"--set", juce::String(lowmancer::parameterTable()[static_cast<std::size_t>(s.index)].id) +
+                              "=" + juce::String(s.value, 6)});
+        command.addArray({input.getFullPathName(), out.getFullPathName()});
+        const auto result = run({}, command, 60);
+        EXPECT_EQ(result.exitCode, 0) << result.text;
+        return readWav(out);
+    }
+
+    int agreementFrom() const { return GetParam() == Format::lv2 ? lv2SettledAt : 0; }
+
+    juce::File home, world, session, input;
+    juce::StringArray environment;
+};
+
+// Three contrasting settings: every filter type but low-pass, both drive routings, all three
+// lo-fi routings, and a tempo-synced LFO at the session's tempo (Ardour's default, 120 BPM).
+const std::vector<std::vector<Setting>> settings = {
+    {{P::filterType, 2}, {P::cutoff, 900}, {P::resonance, 95}, {P::drive, 60}, {P::distortionRouting, 1}},
+    {{P::filterType, 1},
+     {P::cutoff, 400},
+     {P::resonance, 40},
+     {P::rate, 8},
+     {P::bits, 6},
+     {P::lofiRouting, 2},
+     {P::dryWetMix, 70}},
+    {{P::filterType, 3},
+     {P::cutoff, 2500},
+     {P::lfo1Sync, 1},
+     {P::lfo1SyncedRate, 9},
+     {P::lfo1Wave, 4},
+     {P::cutoffModSource, 1},
+     {P::cutoffModDepth, 0.6f},
+     {P::lofiRouting, 1},
+     {P::bits, 8},
+     {P::amplitude, -4}},
+};
+} // namespace
+
+TEST_P(Ardour, DefaultsAndSettingsSoundAsTheRendererDoes)
+{
+    const auto defaults = readBounce(result(ardour("render"), "out"));
+    ASSERT_EQ(defaults.getNumSamples(), length) << "Ardour's bounce";
+    EXPECT_EQ(firstDifference(defaults, render({}), agreementFrom()), -1) << "defaults";
+    // The output is Lowmancer's, not the input passed through.
+    EXPECT_NE(firstDifference(defaults, readWav(input)), -1);
+
+    for (std::size_t i = 0; i < settings.size(); ++i)
+    {
+        const auto out = readBounce(result(ardour("render", {controls(settings[i])}), "out"));
+        ASSERT_EQ(out.getNumSamples(), length) << "setting " << i;
+        const auto reference = render(settings[i]);
+        if (GetParam() == Format::lv2 && usesAnLfo(settings[i]))
+        {
+            // Ardour's latency probe ran the LV2's LFOs before the bounce began, so their phase is
+            // not the renderer's: the same sound, not the same samples.
+            EXPECT_NEAR(20.0 * std::log10(rms(out, lv2SettledAt) / rms(reference, lv2SettledAt)), 0.0, 1.0)
+                << "setting " << i << " (dB)";
+        }
+        else
+        {
+            EXPECT_EQ(firstDifference(out, reference, agreementFrom()), -1) << "setting " << i;
+        }
+        EXPECT_NE(firstDifference(out, defaults, agreementFrom()), -1)
+            << "setting " << i << " changed the sound";
+    }
+}
+
+TEST_P(Ardour, CutoffAutomationIsPlayedBack)
+{
+    // The cutoff starts at 400 Hz and steps to 6000 Hz at a block boundary inside the region.
+    const std::vector<Setting> before{{P::cutoff, 400}, {P::resonance, 60}};
+    const std::vector<Setting> after{{P::cutoff, 6000}, {P::resonance, 60}};
+    constexpr int point = 6 * ardourBlock;
+    const auto automated = "LM_AUTOMATE=" + control({P::cutoff, 400}) + ">" +
+                           control({P::cutoff, 6000}).fromFirstOccurrenceOf("=", false, false) + "@" +
+                           juce::String(point);
+    const auto out = readBounce(result(ardour("render", {controls(before), automated}), "out"));
+    ASSERT_EQ(out.getNumSamples(), length);
+
+    // Compared with the same session without automation: Ardour computes the automated values in
+    // its own arithmetic (a last-bit difference changes every later sample a little), so the
+    // sound stays the same up to the block before the point and changes within a block of it.
+    const auto plain = readBounce(result(ardour("render", {controls(before)}), "out"));
+    ASSERT_EQ(plain.getNumSamples(), length);
+    EXPECT_LT(largestDifference(out, plain, agreementFrom(), point - ardourBlock), 1.0e-3f)
+        << "the sound changed before the automation point";
+    int departure = -1;
+    for (int i = agreementFrom(); i < length && departure < 0; ++i)
+        if (std::abs(out.getSample(0, i) - plain.getSample(0, i)) > 0.01f)
+            departure = i;
+    ASSERT_NE(departure, -1) << "the automation changed nothing";
+    EXPECT_GE(departure, point - ardourBlock);
+    EXPECT_LE(departure, point + ardourBlock) << "the change came more than a block late";
+    const auto at400 = render(before);
+    // And it moved towards 6000 Hz: more high end after the point than at 400 Hz.
+    const auto at6000 = render(after);
+    const auto energyAbove = [](const juce::AudioBuffer<float>& b, int from)
+    {
+        double e = 0.0;
+        for (int i = from + 1; i < b.getNumSamples(); ++i)
+            e += std::pow(b.getSample(0, i) - b.getSample(0, i - 1), 2.0); // first difference: the highs
+        return e;
+    };
+    const int later = point + 2 * ardourBlock;
+    EXPECT_GT(energyAbove(out, later), 4.0 * energyAbove(at400, later));
+    EXPECT_NEAR(energyAbove(out, later) / energyAbove(at6000, later), 1.0, 0.2);
+}
+
+TEST_P(Ardour, StateComesBackInANewArdour)
+{
+    // Set through Ardour's controls and saved; Ardour keeps the plug-in's own state in the session.
+    // (A setting without LFO or sample-rate reduction: a reopened LV2 runs through Ardour's
+    // latency probe with these values already set, which moves the LFOs' phase and the hold's
+    // rhythm against the renderer's.)
+    const auto& setting = settings[0];
+    ASSERT_TRUE(ardour("save", {controls(setting)}).contains("done"));
+
+    // Opened by a new Ardour process. Ardour's controls show the VST parameters' values (its LV2
+    // property controls only follow changes made through them, not a restored state, so there the
+    // sound is the check).
+    const auto reopened = ardour("reopen", {controls(setting)});
+    if (GetParam() != Format::lv2)
+    {
+        for (const auto& s : setting)
+        {
+            const auto expected = control(s);
+            const auto key = expected.upToFirstOccurrenceOf("=", false, false);
+            juce::String shown;
+            for (const auto& r : reopened)
+                if (r.startsWith("value " + key + "="))
+                    shown = r.fromFirstOccurrenceOf("=", false, false);
+            ASSERT_TRUE(shown.isNotEmpty()) << key << " after reopening";
+            EXPECT_NEAR(shown.getDoubleValue(),
+                        expected.fromFirstOccurrenceOf("=", false, false).getDoubleValue(), 1e-6)
+                << key;
+        }
+    }
+    // A restored instance starts at its values instead of ramping to them from the defaults as
+    // the renderer's does; after that, the same samples.
+    const auto out = readBounce(result(reopened, "out"));
+    ASSERT_EQ(out.getNumSamples(), length);
+    EXPECT_EQ(firstDifference(out, render(setting), lv2SettledAt), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Daw, Ardour, testing::Values(Format::vst3, Format::vst2, Format::lv2),
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(nameOf(info.param)); });
