@@ -310,13 +310,16 @@ protected:
         return "LM_SET=" + parts.joinIntoString(";");
     }
 
-    // The renderer on the same input, in Ardour's block size, at Ardour's tempo.
-    juce::AudioBuffer<float> render(const std::vector<Setting>& settings)
+    // The renderer on the same input, in Ardour's block size, at Ardour's tempo; the settings on
+    // top of a factory preset when one is named.
+    juce::AudioBuffer<float> render(const std::vector<Setting>& settings, const juce::String& preset = {})
     {
         const auto out = world.getChildFile("reference.wav");
         out.deleteFile();
         juce::StringArray command{LOWMANCER_RENDER_PATH, "--block", juce::String(ardourBlock), "--bpm",
                                   "120"};
+        if (preset.isNotEmpty())
+            command.addArray({"--preset", LOWMANCER_SOURCE_DIR "/resources/presets/" + preset + ".lmp"});
         for (const auto& s : settings)
             command.addArray(
                 {"--set", juce::String(lowmancer::parameterTable()[static_cast<std::size_t>(s.index)].id) +
@@ -427,18 +430,66 @@ TEST_P(Ardour, CutoffAutomationIsPlayedBack)
     EXPECT_NEAR(energyAbove(out, later) / energyAbove(at6000, later), 1.0, 0.2);
 }
 
+// Bytes as text: the document between binary headers, anything but ASCII as spaces.
+juce::String asciiText(juce::MemoryBlock block)
+{
+    for (std::size_t i = 0; i < block.getSize(); ++i)
+        if (static_cast<unsigned char>(block[i]) < 0x20 || static_cast<unsigned char>(block[i]) >= 0x80)
+            block[i] = ' ';
+    return block.toString();
+}
+
+// The plug-in's state as saved in a session: Ardour keeps a VST's state as a base64 chunk in the
+// session file, an LV2's as the state string JUCE's wrapper gives it (in JUCE's own base64) in the
+// session's plugins folder.
+juce::String savedPluginStates(const juce::File& session, const juce::String& snapshot)
+{
+    juce::String found;
+    const auto text = session.getChildFile(snapshot + ".ardour").loadFileAsString();
+    for (int at = text.indexOf("<chunk"); at >= 0; at = text.indexOf(at + 1, "<chunk"))
+    {
+        const int start = text.indexOf(at, ">") + 1;
+        juce::MemoryOutputStream decoded;
+        if (juce::Base64::convertFromBase64(
+                decoded, text.substring(start, text.indexOf(start, "</chunk>")).removeCharacters(" \n\r\t")))
+            found << asciiText(decoded.getMemoryBlock()) << "\n";
+    }
+    for (const auto& entry : juce::RangedDirectoryIterator(session.getChildFile("plugins"), true, "state.ttl",
+                                                           juce::File::findFiles))
+    {
+        const auto ttl = entry.getFile().loadFileAsString();
+        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
+                                 .upToFirstOccurrenceOf("\"", false, false);
+        juce::MemoryBlock block;
+        if (block.fromBase64Encoding(encoded))
+            found << asciiText(block) << "\n";
+    }
+    return found;
+}
+
 TEST_P(Ardour, StateComesBackInANewArdour)
 {
-    // Set through Ardour's controls and saved; Ardour keeps the plug-in's own state in the session.
-    // (A setting without LFO or sample-rate reduction: a reopened LV2 runs through Ardour's
-    // latency probe with these values already set, which moves the LFOs' phase and the hold's
-    // rhythm against the renderer's.)
-    const auto& setting = settings[0];
+    // A new user: the instance starts with the factory bank's first preset, "Hollow_Ox". Its
+    // modulation is switched off (an LV2 reopened by Ardour runs its latency probe with these
+    // values already set, which would move the LFOs' phase against the renderer's) and the rest
+    // of a setting is set through Ardour's controls, then the session is saved.
+    const auto presets = home.getChildFile(".config/Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(presets.deleteRecursively());
+    auto setting = settings[0];
+    for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource, P::bitsModSource,
+                             P::dryWetMixModSource})
+        setting.push_back({source, 0.0f});
     ASSERT_TRUE(ardour("save", {controls(setting)}).contains("done"));
+    ASSERT_TRUE(presets.getChildFile("Hollow_Ox.lmp").existsAsFile())
+        << "the first start wrote the factory bank";
 
-    // Opened by a new Ardour process. Ardour's controls show the VST parameters' values (its LV2
-    // property controls only follow changes made through them, not a restored state, so there the
-    // sound is the check).
+    // A new instance would now start at "INIT" (an empty presets folder)...
+    ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
+
+    // ...but the one a new Ardour process opens from the session comes back as saved: Ardour's
+    // controls show the VST parameters' values (its LV2 property controls only follow changes made
+    // through them, not a restored state), the state it reports names the preset, and it sounds
+    // the same.
     const auto reopened = ardour("reopen", {controls(setting)});
     if (GetParam() != Format::lv2)
     {
@@ -456,11 +507,14 @@ TEST_P(Ardour, StateComesBackInANewArdour)
                 << key;
         }
     }
+    EXPECT_TRUE(savedPluginStates(session, "reopened").contains("Preset_Name=\"Hollow_Ox\""))
+        << "the reopened instance's state names its preset";
+
     // A restored instance starts at its values instead of ramping to them from the defaults as
     // the renderer's does; after that, the same samples.
     const auto out = readBounce(result(reopened, "out"));
     ASSERT_EQ(out.getNumSamples(), length);
-    EXPECT_EQ(firstDifference(out, render(setting), lv2SettledAt), -1);
+    EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), lv2SettledAt), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Daw, Ardour, testing::Values(Format::vst3, Format::vst2, Format::lv2),

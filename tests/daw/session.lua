@@ -143,6 +143,8 @@ elseif step == "reopen" then
   for key, _ in string.gmatch(os.getenv("LM_SET") or "", "([%w_]+)=([-%d%.e]+)") do
     print("RESULT value " .. key .. "=" .. string.format("%.9g", control_of(proc, key):get_value()))
   end
+  -- Saved again under another name: the plug-in's state as the reopened instance reports it.
+  s:save_state("reopened", false, false, false, false, false)
   bounce(s)
   finish(s)
 end
