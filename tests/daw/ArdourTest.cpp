@@ -9,6 +9,8 @@
 
 #include "model/ParameterSet.h"
 
+#include "../support/WavFiles.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,18 +19,22 @@
 namespace
 {
 namespace P = lowmancer::ParameterIndex;
+using testing_support::readWav;
+using testing_support::writeWav;
 
 constexpr double sampleRate = 48000.0;
 constexpr int length = 3 * 48000;   // samples of the demo signal used
 constexpr int ardourBlock = 8192;   // "bounce with processing" runs the track in blocks of this
 constexpr int secondsPerStep = 120; // an Ardour step that takes longer has hung
 
-// Ardour runs an LV2 plug-in once on silence when it is added (to measure its latency) and then
-// starts it again, so Lowmancer's start-up ramp (the drive fading in over 60 ms) has already run
-// when the bounce begins; the renderer's instance starts fresh and ramps. The two agree once the
-// ramp is over and the filter and DC blocker have forgotten it: about 6,000 samples here;
-// 0.25 s leaves room for other material.
-constexpr int lv2SettledAt = 12000;
+// Where Ardour's results and the renderer's must agree sample for sample. A new Lowmancer fades its
+// drive in over its first 60 ms, and the renderer's instance does so at the start of the file.
+// Ardour runs an LV2 plug-in on silence when it is added (to measure its latency), and runs every
+// plug-in on silence while the transport is stopped; whether that happens between inserting a
+// VST and the bounce depends on timing (usually not: then the VST agrees from the first sample).
+// Either way the fade is over and the filter and DC blocker have forgotten it after about 6,000
+// samples (7,774 the most seen here); 0.25 s leaves room for other material.
+constexpr int settledAt = 12000;
 
 enum class Format
 {
@@ -102,32 +108,6 @@ Output run(const juce::StringArray& environment, const juce::StringArray& comman
     process.waitForProcessToFinish(1000 * (seconds + 10));
     out.exitCode = static_cast<int>(process.getExitCode());
     return out;
-}
-
-juce::AudioBuffer<float> readWav(const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> buffer(static_cast<int>(reader->numChannels),
-                                    static_cast<int>(reader->lengthInSamples));
-    reader->read(&buffer, 0, buffer.getNumSamples(), 0, true, true);
-    return buffer;
-}
-
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& buffer, int firstChannel, int channels)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-        file.createOutputStream().release(), sampleRate, static_cast<unsigned>(channels), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    const float* data[2] = {buffer.getReadPointer(firstChannel),
-                            buffer.getReadPointer(firstChannel + channels - 1)};
-    return writer->writeFromFloatArrays(data, channels, buffer.getNumSamples());
 }
 
 // The first sample index (from `from` on) where the two differ in any channel, or -1.
@@ -221,7 +201,7 @@ protected:
         ASSERT_EQ(signal.getNumChannels(), 2);
         signal.setSize(2, length, true);
         input = world.getChildFile("input.wav");
-        ASSERT_TRUE(writeWav(input, signal, 0, 2));
+        ASSERT_TRUE(writeWav(input, signal, sampleRate));
 
         // A session whose track holds one region over the input's length: Ardour writes the
         // region's two (silent) source files, the input's channels replace them.
@@ -235,7 +215,8 @@ protected:
         {
             const auto file = audio.getChildFile(sources[c]);
             ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
-            ASSERT_TRUE(writeWav(file, signal, c, 1));
+            juce::AudioBuffer<float> channel(signal.getArrayOfWritePointers() + c, 1, length);
+            ASSERT_TRUE(writeWav(file, channel, sampleRate));
         }
     }
 
@@ -330,8 +311,6 @@ protected:
         return readWav(out);
     }
 
-    int agreementFrom() const { return GetParam() == Format::lv2 ? lv2SettledAt : 0; }
-
     juce::File home, world, session, input;
     juce::StringArray environment;
 };
@@ -364,7 +343,7 @@ TEST_P(Ardour, DefaultsAndSettingsSoundAsTheRendererDoes)
 {
     const auto defaults = readBounce(result(ardour("render"), "out"));
     ASSERT_EQ(defaults.getNumSamples(), length) << "Ardour's bounce";
-    EXPECT_EQ(firstDifference(defaults, render({}), agreementFrom()), -1) << "defaults";
+    EXPECT_EQ(firstDifference(defaults, render({}), settledAt), -1) << "defaults";
     // The output is Lowmancer's, not the input passed through.
     EXPECT_NE(firstDifference(defaults, readWav(input)), -1);
 
@@ -377,15 +356,14 @@ TEST_P(Ardour, DefaultsAndSettingsSoundAsTheRendererDoes)
         {
             // Ardour's latency probe ran the LV2's LFOs before the bounce began, so their phase is
             // not the renderer's: the same sound, not the same samples.
-            EXPECT_NEAR(20.0 * std::log10(rms(out, lv2SettledAt) / rms(reference, lv2SettledAt)), 0.0, 1.0)
+            EXPECT_NEAR(20.0 * std::log10(rms(out, settledAt) / rms(reference, settledAt)), 0.0, 1.0)
                 << "setting " << i << " (dB)";
         }
         else
         {
-            EXPECT_EQ(firstDifference(out, reference, agreementFrom()), -1) << "setting " << i;
+            EXPECT_EQ(firstDifference(out, reference, settledAt), -1) << "setting " << i;
         }
-        EXPECT_NE(firstDifference(out, defaults, agreementFrom()), -1)
-            << "setting " << i << " changed the sound";
+        EXPECT_NE(firstDifference(out, defaults, settledAt), -1) << "setting " << i << " changed the sound";
     }
 }
 
@@ -406,10 +384,10 @@ TEST_P(Ardour, CutoffAutomationIsPlayedBack)
     // sound stays the same up to the block before the point and changes within a block of it.
     const auto plain = readBounce(result(ardour("render", {controls(before)}), "out"));
     ASSERT_EQ(plain.getNumSamples(), length);
-    EXPECT_LT(largestDifference(out, plain, agreementFrom(), point - ardourBlock), 1.0e-3f)
+    EXPECT_LT(largestDifference(out, plain, settledAt, point - ardourBlock), 1.0e-3f)
         << "the sound changed before the automation point";
     int departure = -1;
-    for (int i = agreementFrom(); i < length && departure < 0; ++i)
+    for (int i = settledAt; i < length && departure < 0; ++i)
         if (std::abs(out.getSample(0, i) - plain.getSample(0, i)) > 0.01f)
             departure = i;
     ASSERT_NE(departure, -1) << "the automation changed nothing";
@@ -514,7 +492,7 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     // the renderer's does; after that, the same samples.
     const auto out = readBounce(result(reopened, "out"));
     ASSERT_EQ(out.getNumSamples(), length);
-    EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), lv2SettledAt), -1);
+    EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), settledAt), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Daw, Ardour, testing::Values(Format::vst3, Format::vst2, Format::lv2),

@@ -1,3 +1,4 @@
+#include "../support/WavFiles.h"
 #include "PluginHost.h"
 
 #include "model/ParameterSet.h"
@@ -13,6 +14,9 @@ using host::Format;
 
 namespace
 {
+using testing_support::readWav;
+using testing_support::writeWav;
+
 class EveryFormat : public testing::TestWithParam<Format>
 {
 };
@@ -31,19 +35,6 @@ int run(const juce::StringArray& command)
     if (process.getExitCode() != 0)
         ADD_FAILURE() << command.joinIntoString(" ") << "\n" << output;
     return static_cast<int>(process.getExitCode());
-}
-
-juce::AudioBuffer<float> readWav(const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels),
-                                   static_cast<int>(reader->lengthInSamples));
-    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
 }
 
 juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
@@ -169,16 +160,6 @@ struct Setting
     const char* id;
     float value;
 };
-
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(file.createOutputStream().release(), sampleRate,
-                            static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
-    return writer != nullptr && writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-}
 
 // Renders `input` (48 kHz stereo) with the offline renderer and through the plug-in in 512-sample
 // blocks with the same settings, expects the same samples and returns them.
