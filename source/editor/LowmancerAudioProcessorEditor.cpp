@@ -19,7 +19,6 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
     juce::LookAndFeel::setDefaultLookAndFeel(&content.getLook());
 
     addAndMakeVisible(content);
-    content.getFooter().setWindowSize(windowSize);
     content.getFooter().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
 
     applyWindowSize();
@@ -65,7 +64,6 @@ void LowmancerAudioProcessorEditor::setWindowSize(int percent)
     if (!windowsettings::isWindowSize(percent))
         return;
     windowSize = percent;
-    content.getFooter().setWindowSize(percent);
     windowsettings::saveWindowSize(percent);
     applyWindowSize();
 }
@@ -78,8 +76,8 @@ juce::Rectangle<int> LowmancerAudioProcessorEditor::chosenBounds() const
 
 void LowmancerAudioProcessorEditor::applyWindowSize()
 {
-    const float scale = static_cast<float>(windowSize) / 100.0f;
-    content.setTransform(windowSize == 100 ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
+    content.setTransform(juce::AffineTransform::scale(static_cast<float>(windowSize) / 100.0f));
+    content.getFooter().setWindowSize(windowSize);
     setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
     const auto wrapper = processor.wrapperType;
     if (wrapper != juce::AudioProcessor::wrapperType_Standalone &&

@@ -1,7 +1,5 @@
 #include "editor/SavePresetDialog.h"
 
-#include <cmath>
-
 namespace lowmancer
 {
 
@@ -29,7 +27,7 @@ SavePresetDialog::SavePresetDialog(const juce::String& title, const juce::File& 
                                    std::function<void(const juce::File&)> onClosed)
     : filter(wildcard, {}, {})
     , browser(browserFlags, folder, &filter, nullptr)
-    , window(title, browser, scale > 0.0f && std::isfinite(scale) ? scale : 1.0f)
+    , window(title, browser, scale)
 {
     window.centreWithDefaultSize(nullptr);
     // The framework calls back after the modal state ends, possibly after this object is gone.

@@ -209,11 +209,9 @@ protected:
         const auto created = result(ardour("create"), "sources");
         const auto sources = juce::StringArray::fromTokens(created, "|", "");
         ASSERT_EQ(sources.size(), 2) << created;
-        const auto audio =
-            session.getChildFile("interchange").getChildFile("session").getChildFile("audiofiles");
         for (int c = 0; c < 2; ++c)
         {
-            const auto file = audio.getChildFile(sources[c]);
+            const auto file = audioFiles().getChildFile(sources[c]);
             ASSERT_TRUE(file.existsAsFile()) << file.getFullPathName();
             juce::AudioBuffer<float> channel(signal.getArrayOfWritePointers() + c, 1, length);
             ASSERT_TRUE(writeWav(file, channel, sampleRate));
@@ -255,16 +253,20 @@ protected:
         return {};
     }
 
+    // Where the session keeps its sources (and a bounce its results).
+    juce::File audioFiles() const
+    {
+        return session.getChildFile("interchange").getChildFile("session").getChildFile("audiofiles");
+    }
+
     // The bounce's two mono files as one stereo buffer.
     juce::AudioBuffer<float> readBounce(const juce::String& names)
     {
         const auto files = juce::StringArray::fromTokens(names, "|", "");
         if (files.size() != 2)
             return {};
-        const auto audio =
-            session.getChildFile("interchange").getChildFile("session").getChildFile("audiofiles");
-        const auto left = readWav(audio.getChildFile(files[0]));
-        const auto right = readWav(audio.getChildFile(files[1]));
+        const auto left = readWav(audioFiles().getChildFile(files[0]));
+        const auto right = readWav(audioFiles().getChildFile(files[1]));
         if (left.getNumSamples() != length || right.getNumSamples() != length)
             return {};
         juce::AudioBuffer<float> out(2, length);
@@ -475,10 +477,7 @@ TEST_P(Ardour, StateComesBackInANewArdour)
         {
             const auto expected = control(s);
             const auto key = expected.upToFirstOccurrenceOf("=", false, false);
-            juce::String shown;
-            for (const auto& r : reopened)
-                if (r.startsWith("value " + key + "="))
-                    shown = r.fromFirstOccurrenceOf("=", false, false);
+            const auto shown = result(reopened, "value:" + key);
             ASSERT_TRUE(shown.isNotEmpty()) << key << " after reopening";
             EXPECT_NEAR(shown.getDoubleValue(),
                         expected.fromFirstOccurrenceOf("=", false, false).getDoubleValue(), 1e-6)

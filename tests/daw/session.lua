@@ -16,7 +16,7 @@ local length = tonumber(os.getenv("LM_LENGTH"))
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 
-local function finish(s)
+local function finish()
   print("RESULT done")
   io.stdout:flush()
   os.exit(0)
@@ -108,7 +108,7 @@ if step == "create" then
   end
   print("RESULT sources " .. region:source(0):name() .. "|" .. region:source(1):name())
   s:save_state("", false, false, false, false, false)
-  finish(s)
+  finish()
 elseif step == "render" then
   local s = load_session(dir, "lowmancer")
   assert(s, "no session")
@@ -127,7 +127,7 @@ elseif step == "render" then
     control:set_automation_state(ARDOUR.AutoState.Play)
   end
   bounce(s)
-  finish(s)
+  finish()
 elseif step == "save" then
   local s = load_session(dir, "lowmancer")
   local proc = add_plugin(s)
@@ -136,17 +136,17 @@ elseif step == "save" then
   local itt = ARDOUR.InterThreadInfo()
   track_of(s):bounce_range(0, 8192, itt, track_of(s):main_outs(), false, "settled")
   s:save_state("", false, false, false, false, false)
-  finish(s)
+  finish()
 elseif step == "reopen" then
   local s = load_session(dir, "lowmancer")
   local proc = find_plugin(s)
   for key, _ in string.gmatch(os.getenv("LM_SET") or "", "([%w_]+)=([-%d%.e]+)") do
-    print("RESULT value " .. key .. "=" .. string.format("%.9g", control_of(proc, key):get_value()))
+    print("RESULT value:" .. key .. " " .. string.format("%.9g", control_of(proc, key):get_value()))
   end
   -- Saved again under another name: the plug-in's state as the reopened instance reports it.
   s:save_state("reopened", false, false, false, false, false)
   bounce(s)
-  finish(s)
+  finish()
 end
 print("RESULT error unknown step " .. tostring(step))
 os.exit(2)

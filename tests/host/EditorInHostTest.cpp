@@ -119,6 +119,23 @@ bool near(float value, float expected)
 {
     return std::abs(value - expected) <= 1e-4f;
 }
+
+// The window on the display's top-left corner, where the photographs and the pointer look.
+void showAtTopLeft(juce::AudioProcessorEditor& editor)
+{
+    editor.setTopLeftPosition(0, 0);
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
+}
+
+void closeWindow(juce::AudioPluginInstance& plugin, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    editor->removeFromDesktop();
+    plugin.editorBeingDeleted(editor.get());
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+}
 } // namespace
 
 TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
@@ -138,10 +155,7 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->getWidth(), 640);
         EXPECT_EQ(editor->getHeight(), 400);
-        editor->setTopLeftPosition(0, 0);
-        editor->addToDesktop(0);
-        editor->setVisible(true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
+        showAtTopLeft(*editor);
 
         if (round == 0)
         {
@@ -224,10 +238,7 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             EXPECT_GT(cutoff->getValue(), before + 0.05f);
         }
 
-        editor->removeFromDesktop();
-        plugin->editorBeingDeleted(editor.get());
-        editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        closeWindow(*plugin, editor);
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
 }
@@ -248,20 +259,8 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         if (editor != nullptr)
-        {
-            editor->setTopLeftPosition(0, 0);
-            editor->addToDesktop(0);
-            editor->setVisible(true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
-        }
+            showAtTopLeft(*editor);
         return editor;
-    };
-    const auto close = [&](std::unique_ptr<juce::AudioProcessorEditor>& editor)
-    {
-        editor->removeFromDesktop();
-        plugin->editorBeingDeleted(editor.get());
-        editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     };
 
     auto editor = open();
@@ -323,7 +322,7 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
     drag({160, 118}, {{160, 80}, {160, 40}});
     pumpUntil([&] { return cutoff->getValue() > before + 0.05f; });
     EXPECT_GT(cutoff->getValue(), before + 0.05f);
-    close(editor);
+    closeWindow(*plugin, editor);
 
     // Every new window opens at 200 %, and opens and closes while audio runs.
     for (int round = 0; round < 2; ++round)
@@ -335,7 +334,7 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
         EXPECT_EQ(editor->getHeight(), 800);
         if (round == 0)
             look("a new window");
-        close(editor);
+        closeWindow(*plugin, editor);
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
     W::getSettingsFile().deleteFile();
