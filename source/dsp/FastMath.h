@@ -49,7 +49,8 @@ inline constexpr std::array<double, 32> sineTable = []
 // the ones before it.
 constexpr int tanhDegree = 5;
 
-struct alignas(16) TanhSegment
+// One cache line a segment: the stereo form turns an index into a byte offset with one shift.
+struct alignas(64) TanhSegment
 {
     double c[tanhDegree + 1];
 };

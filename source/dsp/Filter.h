@@ -107,10 +107,15 @@ inline float notchOf(const FilterOutputs& o) noexcept
 struct StereoFilterState
 {
     StereoFloat s1, s2;
+    // The next s1 and s2 in double, estimated from the node's unrounded tanh as soon as it exists:
+    // the next sample chooses its tanh segment from them while the exact floats are still being
+    // rounded and divided.
+    __m128d estimate1, estimate2;
 
     static StereoFilterState of(const FilterState& left, const FilterState& right) noexcept
     {
-        return {StereoFloat::of(left.s1, right.s1), StereoFloat::of(left.s2, right.s2)};
+        const auto s1 = StereoFloat::of(left.s1, right.s1), s2 = StereoFloat::of(left.s2, right.s2);
+        return {s1, s2, _mm_cvtps_pd(s1.v), _mm_cvtps_pd(s2.v)};
     }
     void store(FilterState& left, FilterState& right) const noexcept
     {
@@ -127,12 +132,26 @@ struct StereoFilterOutputs
 inline StereoFilterOutputs runFilter(StereoFilterState& state, const FilterCoefficients& c,
                                      StereoFloat x) noexcept
 {
+    constexpr float nodeGain = 1.04f;
     const auto g = StereoFloat::all(c.g);
-    const auto gain = StereoFloat::all(1.04f);
     const StereoFloat hp = (x - StereoFloat::all(c.k) * state.s1 - state.s2) * StereoFloat::all(c.h);
     const StereoFloat w1 = g * hp;
-    const StereoFloat bp = tanhOfProduct(1.04f, w1 + state.s1);
-    const StereoFloat bl = bp / gain;
+
+    // In exact arithmetic steps * nodeGain * (w1 + s1) = a (x - s2) - b s1: the node's argument
+    // estimated from the estimated states, without waiting for them.
+    const double steps = nodeGain * static_cast<float>(detail::tanhSteps);
+    const double gh = static_cast<double>(c.g) * static_cast<double>(c.h);
+    const __m128d a = _mm_set1_pd(steps * gh), b = _mm_set1_pd(steps * (gh * static_cast<double>(c.k) - 1.0));
+    const __m128d estimate = _mm_sub_pd(_mm_mul_pd(a, _mm_sub_pd(_mm_cvtps_pd(x.v), state.estimate2)),
+                                        _mm_mul_pd(b, state.estimate1));
+    const StereoTanh node = tanhOfProduct(nodeGain, w1 + state.s1, estimate);
+    const __m128d blEstimate = _mm_mul_pd(node.value, _mm_set1_pd(1.0 / static_cast<double>(nodeGain)));
+    state.estimate1 = _mm_add_pd(_mm_cvtps_pd(w1.v), blEstimate);
+    state.estimate2 = _mm_add_pd(_mm_cvtps_pd(state.s2.v),
+                                 _mm_mul_pd(_mm_set1_pd(2.0 * static_cast<double>(c.g)), blEstimate));
+
+    const StereoFloat bp = node.rounded;
+    const StereoFloat bl = bp / StereoFloat::all(nodeGain);
     const StereoFloat w2 = g * bl;
     const StereoFloat lp = w2 + state.s2;
     state.s2 = lp + w2;

@@ -49,7 +49,8 @@ struct FilterBank
         : states(from)
     {
     }
-    Frame<numChannels> run(const FilterCoefficients& c, const Frame<numChannels>& x, FilterType type) noexcept
+    template <FilterType type>
+    Frame<numChannels> run(const FilterCoefficients& c, const Frame<numChannels>& x) noexcept
     {
         Frame<numChannels> y;
         for (int ch = 0; ch < numChannels; ++ch)
@@ -83,12 +84,15 @@ struct FilterBank<2>
         : states(StereoFilterState::of(from[0], from[1]))
     {
     }
-    Frame<2> run(const FilterCoefficients& c, const Frame<2>& x, FilterType type) noexcept
+    template <FilterType type>
+    Frame<2> run(const FilterCoefficients& c, const Frame<2>& x) noexcept
     {
         const Frame<2> y{filterOutput(runFilter(states, c, x.v), type)};
         // The state carries from one sample to the next: in registers, not through the stack.
         keepInRegister(states.s1);
         keepInRegister(states.s2);
+        keepInRegister(states.estimate1);
+        keepInRegister(states.estimate2);
         return y;
     }
     void store(std::array<FilterState, 2>& to) const noexcept { states.store(to[0], to[1]); }
@@ -233,12 +237,7 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         // A NaN or infinity in the input is silence, for the dry path as well as the wet.
         for (int c = 0; c < numProcessed; ++c)
             silenceNonFinite(piece[c], n);
-#if LOWMANCER_WIDE_BUILD
-        if (wide)
-            processPieceWide(piece, numProcessed, n);
-        else
-#endif
-            processPiece(piece, numProcessed, n);
+        processPiece(piece, numProcessed, n);
         recoverFromOverflow(piece, numProcessed, n);
     }
 }
@@ -266,30 +265,74 @@ void SignalChain::recoverFromOverflow(float* const* piece, int numChannels, int 
     }
 }
 
-forcedinline void SignalChain::processPieceWith(float* const* piece, int numChannels, int n) noexcept
+// Each loop is compiled for one filter output, so that the filter's state stays in registers from
+// one sample to the next instead of meeting a selection's branches on every sample.
+void SignalChain::processPiece(float* const* piece, int numChannels, int n) noexcept
+{
+    switch (filterType)
+    {
+    case FilterType::lowpass:
+        return processPieceAs<FilterType::lowpass>(piece, numChannels, n);
+    case FilterType::highpass:
+        return processPieceAs<FilterType::highpass>(piece, numChannels, n);
+    case FilterType::bandpass:
+        return processPieceAs<FilterType::bandpass>(piece, numChannels, n);
+    case FilterType::notch:
+        return processPieceAs<FilterType::notch>(piece, numChannels, n);
+    }
+}
+
+template <FilterType type>
+void SignalChain::processPieceAs(float* const* piece, int numChannels, int n) noexcept
 {
     const bool steady = controlsAreSteady();
     if (numChannels == 2)
-        steady ? processSteady<2>(piece, n) : processChannels<2>(piece, n);
+        steady ? runLoop<true, 2, type>(piece, n) : runLoop<false, 2, type>(piece, n);
     else if (numChannels == 1)
-        steady ? processSteady<1>(piece, n) : processChannels<1>(piece, n);
+        steady ? runLoop<true, 1, type>(piece, n) : runLoop<false, 1, type>(piece, n);
     else
-        processChannels<0>(piece, n);
+        runLoop<false, 0, type>(piece, n); // no channels: the controls still run
 }
 
-void SignalChain::processPiece(float* const* piece, int numChannels, int n) noexcept
+template <bool steady, int numChannels, FilterType type>
+forcedinline void SignalChain::runLoop(float* const* piece, int n) noexcept
 {
-    processPieceWith(piece, numChannels, n);
+#if LOWMANCER_WIDE_BUILD
+    if (wide)
+        return runLoopWide<steady, numChannels, type>(piece, n);
+#endif
+    runLoopBaseline<steady, numChannels, type>(piece, n);
+}
+
+// Every loop is a function of its own, with everything it calls inlined: the register allocator
+// then sees one loop at a time.
+#if defined(__GNUC__)
+#define LOWMANCER_LOOP_FUNCTION __attribute__((noinline, flatten))
+#else
+#define LOWMANCER_LOOP_FUNCTION
+#endif
+
+template <bool steady, int numChannels, FilterType type>
+LOWMANCER_LOOP_FUNCTION void SignalChain::runLoopBaseline(float* const* piece, int n) noexcept
+{
+    if constexpr (steady)
+        processSteady<numChannels, type>(piece, n);
+    else
+        processChannels<numChannels, type>(piece, n);
 }
 
 #if LOWMANCER_WIDE_BUILD
-// The same source compiled for processors with AVX-512: the same operations on the same floats
+// The same loops compiled for processors with AVX-512: the same operations on the same floats
 // (multiplies and adds are never fused), in wider registers and more of them, so the loops spill
-// nothing and issue fewer instructions. Chosen at run time.
-__attribute__((target("avx2,avx512f,avx512vl"), flatten)) void
-SignalChain::processPieceWide(float* const* piece, int numChannels, int n) noexcept
+// less and issue fewer instructions. Chosen at run time.
+template <bool steady, int numChannels, FilterType type>
+__attribute__((noinline, flatten, target("avx2,avx512f,avx512vl"))) void
+SignalChain::runLoopWide(float* const* piece, int n) noexcept
 {
-    processPieceWith(piece, numChannels, n);
+    if constexpr (steady)
+        processSteady<numChannels, type>(piece, n);
+    else
+        processChannels<numChannels, type>(piece, n);
 }
 
 bool SignalChain::wideBuildAvailable() noexcept
@@ -405,7 +448,7 @@ bool SignalChain::controlsAreSteady() const noexcept
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
 // only the LFOs move (they run whether anything uses them or not). The same samples as the general
 // loop below, with the per-sample control work left out.
-template <int numChannels>
+template <int numChannels, FilterType type>
 forcedinline void SignalChain::processSteady(float* const* channels, int n) noexcept
 {
     if (n <= 0)
@@ -466,7 +509,7 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     for (int i = 0; i < n; ++i)
     {
         const int slot = i % ahead;
-        const auto y = filters.run(c, x[slot], filterType);
+        const auto y = filters.template run<type>(c, x[slot]);
         x[slot] = filterInput(i + ahead);
 
         lfo1[i] = lfos[0].next();
@@ -481,7 +524,7 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     states.dcBlockers = dc;
 }
 
-template <int numChannels>
+template <int numChannels, FilterType type>
 forcedinline void SignalChain::processChannels(float* const* channels, int n) noexcept
 {
     if (n <= 0)
@@ -510,7 +553,7 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
 
     for (int i = 0; i < n; ++i)
     {
-        const auto y = filters.run(c, x, filterType);
+        const auto y = filters.template run<type>(c, x);
 
         ControlFrame next = now;
         if (i + 1 < n)

@@ -118,11 +118,17 @@ private:
     ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
     void processPiece(float* const* piece, int numChannels, int numSamples) noexcept;
     void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
-    void processPieceWide(float* const* piece, int numChannels, int numSamples) noexcept;
-    void processPieceWith(float* const* piece, int numChannels, int numSamples) noexcept;
-    template <int numChannels>
+    template <FilterType type>
+    void processPieceAs(float* const* piece, int numChannels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
+    void runLoop(float* const* channels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
+    void runLoopBaseline(float* const* channels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
+    void runLoopWide(float* const* channels, int numSamples) noexcept;
+    template <int numChannels, FilterType type>
     void processChannels(float* const* channels, int numSamples) noexcept;
-    template <int numChannels>
+    template <int numChannels, FilterType type>
     void processSteady(float* const* channels, int numSamples) noexcept;
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;

@@ -2,7 +2,7 @@
 
 #include "dsp/FastMath.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64)
 #include <emmintrin.h>
 #define LOWMANCER_STEREO_SIMD 1
 #else
@@ -33,13 +33,27 @@ struct StereoFloat
 
 // A loop-carried value the compiler would otherwise keep on the stack when registers run short:
 // storing and reloading it every sample lengthens the loop's dependency chain.
-inline void keepInRegister(StereoFloat& x) noexcept
+inline void keepInRegister(__m128& x) noexcept
 {
 #if defined(__GNUC__)
-    asm("" : "+x"(x.v));
+    asm("" : "+x"(x));
 #else
     (void)x;
 #endif
+}
+
+inline void keepInRegister(__m128d& x) noexcept
+{
+#if defined(__GNUC__)
+    asm("" : "+x"(x));
+#else
+    (void)x;
+#endif
+}
+
+inline void keepInRegister(StereoFloat& x) noexcept
+{
+    keepInRegister(x.v);
 }
 
 inline StereoFloat operator+(StereoFloat a, StereoFloat b) noexcept
@@ -132,25 +146,62 @@ inline StereoFloat keepTiny(StereoFloat result, StereoFloat x, int tiny) noexcep
 }
 } // namespace detail
 
-// tanhRounded(gain * y) of both lanes, for a gain that is a float: the range reduction scales y by
-// gain * steps at once (exact, as steps is a power of two), one multiplication fewer in the
-// filter's loop than scaling gain * y again.
-inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
+// A tanh of both lanes: the rounded floats, and the doubles they were rounded from (available a
+// little earlier, and close enough to steer the next table lookup).
+struct StereoTanh
+{
+    StereoFloat rounded;
+    __m128d value;
+};
+
+namespace detail
+{
+// How far from its centre (in table steps) a segment's polynomial is still used: a little past
+// the half step, so that a segment chosen from an estimate of the argument also serves when the
+// estimate rounds to the neighbour of the nearest segment. The polynomials are accurate to a few
+// double steps that far out too.
+constexpr double tanhReach = 0.5625;
+
+static_assert(sizeof(TanhSegment) == 64, "segment offsets are indices shifted by 6");
+
+LOWMANCER_RARELY_CALLED inline StereoTanh tanhEachLaneWithValue(StereoFloat x) noexcept
+{
+    const StereoFloat rounded = tanhEachLane(x);
+    return {rounded, _mm_cvtps_pd(rounded.v)};
+}
+} // namespace detail
+
+// tanhRounded(gain * y) of both lanes, for a gain that is a float; `estimate` is an estimate of
+// steps * gain * y. The table segment is chosen from the estimate, so the table is read while y
+// itself is still being computed; in the filter's loop that takes the lookup off the chain from
+// one sample to the next. The result is exact whatever the estimate: lanes whose chosen segment
+// lies further than tanhReach from the exact argument go to the scalar functions.
+inline StereoTanh tanhOfProduct(float gain, StereoFloat y, __m128d estimate) noexcept
 {
     const StereoFloat x = StereoFloat::all(gain) * y;
-    const __m128 scaledF = _mm_mul_ps(_mm_set1_ps(gain * static_cast<float>(detail::tanhSteps)), y.v);
-    const __m128d scaled = _mm_cvtps_pd(scaledF);
-    const __m128d end = _mm_set1_pd(detail::tanhTableEnd * detail::tanhSteps);
-    const int inTable = _mm_movemask_pd(
-        _mm_and_pd(_mm_cmplt_pd(scaled, end), _mm_cmpgt_pd(scaled, _mm_sub_pd(_mm_setzero_pd(), end))));
-    if (inTable != 3)
-        return detail::tanhEachLane(x);
+    // steps * x, exactly (steps is a power of two)
+    const __m128d scaled =
+        _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(gain * static_cast<float>(detail::tanhSteps)), y.v));
+
+    // The segment nearest the estimate, as a double and as a signed byte offset from the centre
+    // segment (the integer sits in the low bits of the shifted double).
+    const __m128d shift = _mm_set1_pd(0x1.8p52);
+    const __m128d shifted = _mm_add_pd(estimate, shift);
+    const __m128i offsets =
+        _mm_slli_epi64(_mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(shift)), 6);
+    const __m128d u = _mm_sub_pd(scaled, _mm_sub_pd(shifted, shift));
 
     // Signed: the table's negative half makes the sign come out of the polynomial itself.
-    const auto j = detail::roundToIntegers(scaled);
-    const __m128d u = _mm_sub_pd(scaled, j.value);
-    const double* cl = detail::tanhSegments[(j.low + detail::tanhCentre) & 0xffffu].c;
-    const double* cr = detail::tanhSegments[(j.high + detail::tanhCentre) & 0xffffu].c;
+    const __m128d end = _mm_set1_pd(detail::tanhTableEnd * detail::tanhSteps);
+    const __m128d usable = _mm_and_pd(_mm_cmplt_pd(detail::absolute(scaled), end),
+                                      _mm_cmple_pd(detail::absolute(u), _mm_set1_pd(detail::tanhReach)));
+    if (_mm_movemask_pd(usable) != 3)
+        return detail::tanhEachLaneWithValue(x);
+
+    const char* centre = reinterpret_cast<const char*>(&detail::tanhSegments[detail::tanhCentre]);
+    const auto* cl = reinterpret_cast<const double*>(centre + _mm_cvtsi128_si64(offsets));
+    const auto* cr =
+        reinterpret_cast<const double*>(centre + _mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
     // Coefficients n and n + 1 of both lanes from one aligned load per lane.
     __m128d c[detail::tanhDegree + 1];
     for (int n = 0; n <= detail::tanhDegree; n += 2)
@@ -169,9 +220,17 @@ inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
     // are decided on x.
     const int tiny = detail::below(detail::absolute(_mm_cvtps_pd(x.v)), 0x1p-12);
     if ((detail::nearFloatMidpoints(t) & ~tiny) != 0)
-        return detail::tanhEachLane(x);
+        return detail::tanhEachLaneWithValue(x);
     const StereoFloat result{_mm_cvtpd_ps(t)};
-    return tiny == 0 ? result : detail::keepTiny(result, x, tiny);
+    return {tiny == 0 ? result : detail::keepTiny(result, x, tiny), t};
+}
+
+// The same with the segment chosen from the exact argument.
+inline StereoFloat tanhOfProduct(float gain, StereoFloat y) noexcept
+{
+    const __m128d scaled =
+        _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(gain * static_cast<float>(detail::tanhSteps)), y.v));
+    return tanhOfProduct(gain, y, scaled).rounded;
 }
 
 // tanhRounded of both lanes.
