@@ -138,3 +138,61 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
     EXPECT_TRUE(sameBits(large.right(), sinRounded(-0.25f)));
 }
 #endif
+
+#if LOWMANCER_STEREO_SIMD
+// The filter's loop chooses the tanh's table segment from an estimate of the argument. Wherever an
+// estimate can pick the neighbour of the nearest segment and still be used (the argument within
+// tanhReach of the neighbour's centre), that segment gives the library's result too: every such
+// float, in both signs. Estimates further off, and no estimate at all, give it as well.
+TEST(FastMath, TanhSegmentChosenFromAnEstimate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto exact = [](float x) { return static_cast<float>(std::tanh(static_cast<double>(x))); };
+    const auto withEstimates = [](float left, double leftEstimate, float right, double rightEstimate)
+    {
+        return tanhOfProduct(1.0f, StereoFloat::of(left, right), _mm_setr_pd(leftEstimate, rightEstimate))
+            .rounded;
+    };
+
+    std::atomic<std::uint64_t> checked{0}, mismatches{0};
+    std::atomic<std::uint32_t> firstMismatch{0};
+    const auto check = [&](std::uint32_t from, std::uint32_t to)
+    {
+        std::uint64_t count = 0, found = 0;
+        for (std::uint32_t bits = from; bits < to; ++bits)
+        {
+            const float x = floatFromBits(bits);
+            const double scaled = static_cast<double>(x) * detail::tanhSteps;
+            const double nearest = std::nearbyint(scaled);
+            const double neighbour = nearest + (scaled >= nearest ? 1.0 : -1.0);
+            if (std::abs(scaled - neighbour) > detail::tanhReach)
+                continue;
+            ++count;
+            const auto both = withEstimates(x, neighbour, -x, -neighbour);
+            if ((!sameBits(both.left(), exact(x)) || !sameBits(both.right(), exact(-x))) && found++ == 0)
+                firstMismatch = bits;
+        }
+        checked += count;
+        mismatches += found;
+    };
+    const std::uint32_t end = 0x41000000u; // 8, the end of the table
+    std::thread other(check, end / 2, end);
+    check(0, end / 2);
+    other.join();
+    EXPECT_GT(checked.load(), 10'000'000u); // about 1/8 of the floats from 1/256 on
+    EXPECT_EQ(mismatches.load(), 0u) << "first at " << floatFromBits(firstMismatch.load());
+
+    // Estimates that pick a segment out of reach, or none, or out of the table.
+    for (const float x : {0.3f, -0.3f, 0.00390625f, 2.5f, -7.99f, 1.0e-5f})
+    {
+        const double scaled = static_cast<double>(x) * detail::tanhSteps;
+        for (const double estimate : {scaled + 0.6, scaled - 3.0, scaled + 1.0e6, -1.0e300,
+                                      static_cast<double>(nan), std::numeric_limits<double>::infinity()})
+        {
+            const auto both = withEstimates(x, estimate, 0.25f, estimate);
+            EXPECT_TRUE(sameBits(both.left(), exact(x))) << x << " with estimate " << estimate;
+            EXPECT_TRUE(sameBits(both.right(), exact(0.25f))) << x << " with estimate " << estimate;
+        }
+    }
+}
+#endif

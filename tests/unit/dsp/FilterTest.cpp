@@ -206,3 +206,57 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
         }
     }
 }
+
+#if LOWMANCER_STEREO_SIMD
+// The stereo filter picks each sample's tanh segment from an estimate made before the previous
+// sample is finished. However far off that estimate is (huge states, jumps, a resonant ring),
+// both lanes give the scalar filter's samples exactly.
+TEST(Filter, StereoFilterEqualsTheScalarOneWhateverTheSignal)
+{
+    const struct
+    {
+        float cutoff, r;
+        double sampleRate;
+    } settings[] = {{11000.0f, 0.0f, 48000.0},
+                    {900.0f, 0.95f, 48000.0},
+                    {80.0f, 1.0f, 44100.0},
+                    {17000.0f, 0.5f, 192000.0},
+                    {21000.0f, 0.2f, 44100.0}};
+    const auto input = [](int i, int channel)
+    {
+        const double t = i / 48000.0;
+        switch ((i / 4000) % 4)
+        {
+        case 0: // a sine, different in each channel
+            return static_cast<float>(0.8 * std::sin(2.0 * pi * (220.0 + 110.0 * channel) * t));
+        case 1: // full-scale square wave, jumping every 7 samples
+            return ((i / 7) % 2 == 0 ? 1.0f : -1.0f) * (channel == 0 ? 1.0f : 0.5f);
+        case 2: // huge values that drive the states far out
+            return static_cast<float>((i % 3 == 0 ? 1.0e6 : -3.0e4) * (channel == 0 ? 1.0 : -1.0));
+        default: // the ring after an impulse
+            return i % 4000 == 0 ? 4.0f : 0.0f;
+        }
+    };
+    for (const auto& s : settings)
+    {
+        const auto c = computeFilterCoefficients(s.cutoff, s.r, 1.0 / s.sampleRate);
+        FilterState left, right;
+        left.reset();
+        right.reset();
+        auto both = StereoFilterState::of(left, right);
+        int differences = 0;
+        for (int i = 0; i < 32000; ++i)
+        {
+            const float xl = input(i, 0), xr = input(i, 1);
+            const auto l = runFilter(left, c, xl);
+            const auto r = runFilter(right, c, xr);
+            const auto o = runFilter(both, c, StereoFloat::of(xl, xr));
+            const float expected[] = {l.lowpass, l.highpass, l.bandpass, r.lowpass, r.highpass, r.bandpass};
+            const float got[] = {o.lowpass.left(),  o.highpass.left(),  o.bandpass.left(),
+                                 o.lowpass.right(), o.highpass.right(), o.bandpass.right()};
+            differences += std::memcmp(expected, got, sizeof expected) != 0;
+        }
+        EXPECT_EQ(differences, 0) << "cutoff " << s.cutoff << ", r " << s.r << ", " << s.sampleRate << " Hz";
+    }
+}
+#endif
