@@ -291,7 +291,7 @@ void SignalChain::processPieceAs(float* const* piece, int numChannels, int n) no
     else if (numChannels == 1)
         steady ? runLoop<true, 1, type>(piece, n) : runLoop<false, 1, type>(piece, n);
     else
-        runLoop<false, 0, type>(piece, n); // no channels: the controls still run
+        runLoop<false, 0, FilterType::lowpass>(piece, n); // no channels: the controls still run
 }
 
 template <bool steady, int numChannels, FilterType type>
