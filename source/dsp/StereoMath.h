@@ -32,17 +32,10 @@ struct StereoFloat
 };
 
 // A loop-carried value the compiler would otherwise keep on the stack when registers run short:
-// storing and reloading it every sample lengthens the loop's dependency chain.
-inline void keepInRegister(__m128& x) noexcept
-{
-#if defined(__GNUC__)
-    asm("" : "+x"(x));
-#else
-    (void)x;
-#endif
-}
-
-inline void keepInRegister(__m128d& x) noexcept
+// storing and reloading it every sample lengthens the loop's dependency chain. For a vector
+// register's value (__m128, __m128d).
+template <typename Vector>
+inline void keepInRegister(Vector& x) noexcept
 {
 #if defined(__GNUC__)
     asm("" : "+x"(x));
