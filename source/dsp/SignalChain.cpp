@@ -492,9 +492,11 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
     float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
 
-    // The filter inputs are shaped a few samples ahead: the sine takes longer than one turn of the
-    // filter's loop, and the loop should never wait for it.
-    constexpr int ahead = 4;
+    // The filter inputs are shaped two samples ahead: the sine takes about as long as one turn of
+    // the filter's loop, and the loop should never wait for it. Not more: each shaped frame held
+    // ahead takes a vector register, and with SSE2's sixteen the filter's state would go to the
+    // stack (a quarter slower there).
+    constexpr int ahead = 2;
     const auto filterInput = [&](int i) noexcept
     {
         if (i >= n)
