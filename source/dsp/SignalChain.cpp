@@ -313,12 +313,18 @@ forcedinline void SignalChain::runLoop(float* const* piece, int n) noexcept
 #endif
 
 template <bool steady, int numChannels, FilterType type>
-LOWMANCER_LOOP_FUNCTION void SignalChain::runLoopBaseline(float* const* piece, int n) noexcept
+forcedinline void SignalChain::processLoop(float* const* piece, int n) noexcept
 {
     if constexpr (steady)
         processSteady<numChannels, type>(piece, n);
     else
         processChannels<numChannels, type>(piece, n);
+}
+
+template <bool steady, int numChannels, FilterType type>
+LOWMANCER_LOOP_FUNCTION void SignalChain::runLoopBaseline(float* const* piece, int n) noexcept
+{
+    processLoop<steady, numChannels, type>(piece, n);
 }
 
 #if LOWMANCER_WIDE_BUILD
@@ -329,10 +335,7 @@ template <bool steady, int numChannels, FilterType type>
 __attribute__((noinline, flatten, target("avx2,avx512f,avx512vl"))) void
 SignalChain::runLoopWide(float* const* piece, int n) noexcept
 {
-    if constexpr (steady)
-        processSteady<numChannels, type>(piece, n);
-    else
-        processChannels<numChannels, type>(piece, n);
+    processLoop<steady, numChannels, type>(piece, n);
 }
 
 bool SignalChain::wideBuildAvailable() noexcept

@@ -123,6 +123,8 @@ private:
     template <bool steady, int numChannels, FilterType type>
     void runLoop(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
+    void processLoop(float* const* channels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
     void runLoopBaseline(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
     void runLoopWide(float* const* channels, int numSamples) noexcept;
