@@ -75,6 +75,9 @@ struct Frame<2>
     Frame shaped(float drive) const noexcept { return {shape(v, drive)}; }
 };
 
+// Nothing but the arithmetic touches the state, so the compiler keeps it in registers from one
+// sample to the next (register barriers on its members made GCC keep the whole state in memory,
+// adding a store and a reload to every turn of the filter's loop).
 template <>
 struct FilterBank<2>
 {
@@ -87,13 +90,7 @@ struct FilterBank<2>
     template <FilterType type>
     Frame<2> run(const FilterCoefficients& c, const Frame<2>& x) noexcept
     {
-        const Frame<2> y{filterOutput(runFilter(states, c, x.v), type)};
-        // The state carries from one sample to the next: in registers, not through the stack.
-        keepInRegister(states.s1);
-        keepInRegister(states.s2);
-        keepInRegister(states.estimate1);
-        keepInRegister(states.estimate2);
-        return y;
+        return {filterOutput(runFilter(states, c, x.v), type)};
     }
     void store(std::array<FilterState, 2>& to) const noexcept { states.store(to[0], to[1]); }
 };

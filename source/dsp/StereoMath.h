@@ -31,24 +31,6 @@ struct StereoFloat
     float right() const noexcept { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))); }
 };
 
-// A loop-carried value the compiler would otherwise keep on the stack when registers run short:
-// storing and reloading it every sample lengthens the loop's dependency chain. For a vector
-// register's value (__m128, __m128d).
-template <typename Vector>
-inline void keepInRegister(Vector& x) noexcept
-{
-#if defined(__GNUC__)
-    asm("" : "+x"(x));
-#else
-    (void)x;
-#endif
-}
-
-inline void keepInRegister(StereoFloat& x) noexcept
-{
-    keepInRegister(x.v);
-}
-
 inline StereoFloat operator+(StereoFloat a, StereoFloat b) noexcept
 {
     return {_mm_add_ps(a.v, b.v)};
