@@ -2,6 +2,7 @@
 
 #include "dsp/Distortion.h"
 #include "dsp/SampleGuard.h"
+#include "dsp/WideShaper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +167,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
     {
         for (auto& b : workBuffers)
             b.setSize(1, newCapacity);
+        shapedInput.setSize(maxChannels, newCapacity);
         capacity = newCapacity;
     }
 
@@ -309,11 +311,11 @@ forcedinline void SignalChain::runLoop(float* const* piece, int n) noexcept
 #define LOWMANCER_LOOP_FUNCTION
 #endif
 
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, int numChannels, FilterType type, bool wideBuild>
 forcedinline void SignalChain::processLoop(float* const* piece, int n) noexcept
 {
     if constexpr (steady)
-        processSteady<numChannels, type>(piece, n);
+        processSteady<numChannels, type, wideBuild>(piece, n);
     else
         processChannels<numChannels, type>(piece, n);
 }
@@ -321,7 +323,7 @@ forcedinline void SignalChain::processLoop(float* const* piece, int n) noexcept
 template <bool steady, int numChannels, FilterType type>
 LOWMANCER_LOOP_FUNCTION void SignalChain::runLoopBaseline(float* const* piece, int n) noexcept
 {
-    processLoop<steady, numChannels, type>(piece, n);
+    processLoop<steady, numChannels, type, false>(piece, n);
 }
 
 #if LOWMANCER_WIDE_BUILD
@@ -332,7 +334,7 @@ template <bool steady, int numChannels, FilterType type>
 __attribute__((noinline, flatten, target("avx2,avx512f,avx512vl"))) void
 SignalChain::runLoopWide(float* const* piece, int n) noexcept
 {
-    processLoop<steady, numChannels, type>(piece, n);
+    processLoop<steady, numChannels, type, true>(piece, n);
 }
 
 bool SignalChain::wideBuildAvailable() noexcept
@@ -448,7 +450,7 @@ bool SignalChain::controlsAreSteady() const noexcept
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
 // only the LFOs move (they run whether anything uses them or not). The same samples as the general
 // loop below, with the per-sample control work left out.
-template <int numChannels, FilterType type>
+template <int numChannels, FilterType type, bool wideBuild>
 forcedinline void SignalChain::processSteady(float* const* channels, int n) noexcept
 {
     if (n <= 0)
@@ -497,10 +499,22 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     // ahead takes a vector register, and with SSE2's sixteen the filter's state would go to the
     // stack (a quarter slower there).
     constexpr int ahead = 2;
+    // With AVX-512 the shaper runs over the whole piece first, eight samples at a time.
+    float* shaped[maxChannels] = {};
+    constexpr bool shapeFirst = wideBuild && LOWMANCER_WIDE_SHAPER;
+    if constexpr (shapeFirst)
+        if (preFilter)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                shaped[ch] = shapedInput.getWritePointer(ch);
+                shapeBlockWide(channels[ch], shaped[ch], n, drive);
+            }
     const auto filterInput = [&](int i) noexcept
     {
         if (i >= n)
             return Frame<numChannels>{};
+        if (shapeFirst && preFilter)
+            return Frame<numChannels>::read(shaped, i);
         const auto x = Frame<numChannels>::read(channels, i);
         return preFilter ? x.shaped(drive) : x;
     };

@@ -122,7 +122,7 @@ private:
     void processPieceAs(float* const* piece, int numChannels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
     void runLoop(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
+    template <bool steady, int numChannels, FilterType type, bool wideBuild>
     void processLoop(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
     void runLoopBaseline(float* const* channels, int numSamples) noexcept;
@@ -130,7 +130,7 @@ private:
     void runLoopWide(float* const* channels, int numSamples) noexcept;
     template <int numChannels, FilterType type>
     void processChannels(float* const* channels, int numSamples) noexcept;
-    template <int numChannels, FilterType type>
+    template <int numChannels, FilterType type, bool wideBuild>
     void processSteady(float* const* channels, int numSamples) noexcept;
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;
@@ -145,6 +145,7 @@ private:
     ChannelStates channelStates;
     std::array<Lfo, 2> lfos;
     std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
+    juce::AudioBuffer<float> shapedInput; // the steady loop's filter input, shaped in one pass
     int capacity = 0;
 
     juce::LinearSmoothedValue<float> cutoffSmoother, driveSmoother, amplitudeSmoother, dryWetSmoother;

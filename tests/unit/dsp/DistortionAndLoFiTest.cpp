@@ -1,8 +1,16 @@
 #include "dsp/Distortion.h"
 #include "dsp/LoFi.h"
+#include "dsp/SignalChain.h"
+#include "dsp/WideShaper.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <thread>
 #include <vector>
 
 using namespace lowmancer;
@@ -16,6 +24,90 @@ TEST(Distortion, SineShaperFoldsPastThePeak)
     for (const float d : {0.0f, 1.0f, 7.5f, 15.0f})
         EXPECT_EQ(shape(0.0f, d), 0.0f);
 }
+
+#if LOWMANCER_WIDE_SHAPER
+namespace
+{
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Samples of in where the block shaper's result differs from shape()'s in any bit.
+std::size_t wideShaperMismatches(const std::vector<float>& in, float drive)
+{
+    std::vector<float> out(in.size());
+    shapeBlockWide(in.data(), out.data(), static_cast<int>(in.size()), drive);
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < in.size(); ++i)
+        found += sameBits(out[i], shape(in[i], drive)) ? 0 : 1;
+    return found;
+}
+} // namespace
+
+// Every float up to a little past the sine's approximated range (|x| < 72), in both signs, at the
+// lowest drive; then the highest drives on a random signal, odd block lengths (the samples past the
+// last whole eight), and lanes that go to the library (huge, infinite, not a number) or are tiny
+// beside ordinary ones.
+TEST(Distortion, WideShaperEqualsTheShaper)
+{
+    if (!SignalChain::wideBuildAvailable())
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    constexpr std::uint32_t end = 0x42900000u; // 72
+    constexpr std::uint32_t chunk = 1u << 14;
+    std::atomic<std::size_t> mismatches{0};
+    const auto check = [&](std::uint32_t from, std::uint32_t to)
+    {
+        std::vector<float> in(chunk);
+        std::size_t found = 0;
+        for (std::uint32_t start = from; start < to; start += chunk)
+            for (const std::uint32_t sign : {0u, 0x80000000u})
+            {
+                for (std::uint32_t k = 0; k < chunk; ++k)
+                {
+                    const std::uint32_t bits = (start + k) | sign;
+                    std::memcpy(&in[k], &bits, sizeof bits);
+                }
+                found += wideShaperMismatches(in, 1.0f);
+            }
+        mismatches += found;
+    };
+    std::thread other(check, end / 2, end);
+    check(0, end / 2);
+    other.join();
+    EXPECT_EQ(mismatches.load(), 0u);
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(-1.2f, 1.2f);
+    for (const int length : {0, 1, 7, 8, 9, 1000, 1023})
+        for (const float drive : {driveGainFor(50.0f), driveGainFor(100.0f), 2.5f})
+        {
+            std::vector<float> in(static_cast<std::size_t>(length));
+            for (auto& x : in)
+                x = level(random);
+            EXPECT_EQ(wideShaperMismatches(in, drive), 0u) << length << " samples, drive " << drive;
+        }
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> special = {0.3f,      std::numeric_limits<float>::quiet_NaN(),
+                                        -0.7f,     1.0e6f,
+                                        -inf,      1.0e-30f,
+                                        -0.0f,     2.0e-5f,
+                                        5.0f,      inf,
+                                        1.0e-45f,  0.0f,
+                                        -64.0f,    63.99f,
+                                        -3.0e-39f, 0.5f};
+    std::vector<float> out(special.size());
+    shapeBlockWide(special.data(), out.data(), static_cast<int>(special.size()), 15.0f);
+    for (std::size_t i = 0; i < special.size(); ++i)
+    {
+        const float expected = shape(special[i], 15.0f);
+        EXPECT_TRUE(sameBits(out[i], expected) || (std::isnan(out[i]) && std::isnan(expected)))
+            << special[i] << ": " << out[i] << " against " << expected;
+    }
+}
+#endif
 
 TEST(LoFi, QuantiserStaircase)
 {
