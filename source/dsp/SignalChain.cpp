@@ -317,7 +317,7 @@ forcedinline void SignalChain::processLoop(float* const* piece, int n) noexcept
     if constexpr (steady)
         processSteady<numChannels, type, wideBuild>(piece, n);
     else
-        processChannels<numChannels, type>(piece, n);
+        processChannels<numChannels, type, wideBuild>(piece, n);
 }
 
 template <bool steady, int numChannels, FilterType type>
@@ -447,6 +447,28 @@ bool SignalChain::controlsAreSteady() const noexcept
                        [](const ModSetting& m) { return m.source == ModSource::none; });
 }
 
+// With AVX-512 a drive that holds for the whole piece is applied to the whole piece before the
+// filter's loop, eight samples at a time (WideShaper.h): in that build the loop then reads the
+// shaped input instead of shaping it.
+template <int numChannels, bool wideBuild>
+forcedinline bool SignalChain::shapeFirst(float* const* channels, int n, float drive,
+                                          float* (&shaped)[maxChannels]) noexcept
+{
+#if LOWMANCER_WIDE_SHAPER
+    if constexpr (wideBuild)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            shaped[ch] = shapedInput.getWritePointer(ch);
+            shapeBlockWide(channels[ch], shaped[ch], n, drive);
+        }
+        return true;
+    }
+#endif
+    juce::ignoreUnused(channels, n, drive, shaped);
+    return false;
+}
+
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
 // only the LFOs move (they run whether anything uses them or not). The same samples as the general
 // loop below, with the per-sample control work left out.
@@ -499,21 +521,13 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     // ahead takes a vector register, and with SSE2's sixteen the filter's state would go to the
     // stack (a quarter slower there).
     constexpr int ahead = 2;
-    // With AVX-512 the shaper runs over the whole piece first, eight samples at a time.
     float* shaped[maxChannels] = {};
-    constexpr bool shapeFirst = wideBuild && LOWMANCER_WIDE_SHAPER;
-    if constexpr (shapeFirst)
-        if (preFilter)
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                shaped[ch] = shapedInput.getWritePointer(ch);
-                shapeBlockWide(channels[ch], shaped[ch], n, drive);
-            }
+    const bool shapedFirst = preFilter && shapeFirst<numChannels, wideBuild>(channels, n, drive, shaped);
     const auto filterInput = [&](int i) noexcept
     {
         if (i >= n)
             return Frame<numChannels>{};
-        if (shapeFirst && preFilter)
+        if (shapedFirst)
             return Frame<numChannels>::read(shaped, i);
         const auto x = Frame<numChannels>::read(channels, i);
         return preFilter ? x.shaped(drive) : x;
@@ -540,7 +554,7 @@ forcedinline void SignalChain::processSteady(float* const* channels, int n) noex
     states.dcBlockers = dc;
 }
 
-template <int numChannels, FilterType type>
+template <int numChannels, FilterType type, bool wideBuild>
 forcedinline void SignalChain::processChannels(float* const* channels, int n) noexcept
 {
     if (n <= 0)
@@ -562,9 +576,19 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
     auto holds = states.holds;
     auto dc = states.dcBlockers;
 
+    float* shaped[maxChannels] = {};
+    const bool shapedFirst =
+        preFilter && !driveSmoother.isSmoothing() &&
+        shapeFirst<numChannels, wideBuild>(channels, n, driveSmoother.getTargetValue(), shaped);
+    const auto nextInput = [&](int i, float drive) noexcept
+    {
+        return shapedFirst ? Frame<numChannels>::read(shaped, i)
+                           : filterInput(Frame<numChannels>::read(channels, i), drive);
+    };
+
     const auto signals = signalPointers();
     ControlFrame now = advanceControls(signals, 0);
-    auto x = filterInput(Frame<numChannels>::read(channels, 0), now.drive);
+    auto x = nextInput(0, now.drive);
     FilterCoefficients c = coefficientsFor(now.cutoff, now.resonance);
 
     for (int i = 0; i < n; ++i)
@@ -575,7 +599,7 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
         if (i + 1 < n)
         {
             next = advanceControls(signals, i + 1);
-            x = filterInput(Frame<numChannels>::read(channels, i + 1), next.drive);
+            x = nextInput(i + 1, next.drive);
             c = coefficientsFor(next.cutoff, next.resonance);
         }
 

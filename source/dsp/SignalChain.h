@@ -128,8 +128,11 @@ private:
     void runLoopBaseline(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
     void runLoopWide(float* const* channels, int numSamples) noexcept;
-    template <int numChannels, FilterType type>
+    template <int numChannels, FilterType type, bool wideBuild>
     void processChannels(float* const* channels, int numSamples) noexcept;
+    template <int numChannels, bool wideBuild>
+    bool shapeFirst(float* const* channels, int numSamples, float drive,
+                    float* (&shaped)[maxChannels]) noexcept;
     template <int numChannels, FilterType type, bool wideBuild>
     void processSteady(float* const* channels, int numSamples) noexcept;
     bool controlsAreSteady() const noexcept;
