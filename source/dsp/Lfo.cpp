@@ -94,14 +94,14 @@ void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barM
         const int index = juce::jlimit(0, numSyncedRates - 1, syncedRateIndex);
         rate = 1000.0f / (barMilliseconds / syncedRateCyclesPerBar[static_cast<std::size_t>(index)]);
     }
-    increment = static_cast<float>(sampleInterval) * rate;
+    motion.increment = static_cast<float>(sampleInterval) * rate;
 }
 
 void Lfo::setWaveform(LfoWaveform waveform) noexcept
 {
     const int w = juce::jlimit(0, numLfoWaveforms - 1, static_cast<int>(waveform));
-    table = wavetables[static_cast<std::size_t>(w)].data();
-    steppedByCycle = waveform == LfoWaveform::random || waveform == LfoWaveform::smoothRandom;
+    motion.table = wavetables[static_cast<std::size_t>(w)].data();
+    motion.steppedByCycle = waveform == LfoWaveform::random || waveform == LfoWaveform::smoothRandom;
 }
 
 float Lfo::wrapLargeAdvance(float advanced) noexcept

@@ -17,7 +17,7 @@ public:
     Lfo();
 
     // Phase back to the start of a cycle; the random step and last phase carry on.
-    void resetPhase() noexcept { phase = 0.0f; }
+    void resetPhase() noexcept { motion.phase = 0.0f; }
 
     // Per block: free rate in hertz, or with sync on the synced note value (0..17) at the given
     // bar length; and the waveform to read.
@@ -25,55 +25,65 @@ public:
                  double sampleInterval) noexcept;
     void setWaveform(LfoWaveform waveform) noexcept;
 
-    // One output sample in 0..1, advancing the phase.
-    float next() noexcept
+    // Where the LFO stands and how it moves: all that changes from one sample to the next. A loop
+    // that advances the LFO for many samples works on a copy in locals and puts it back.
+    struct Motion
     {
-        const float p = phase;
-        float advanced = p + increment;
-        if (advanced >= 1.0f)
-        {
-            advanced -= 1.0f;
-            if (!(advanced < 1.0f))
-                advanced = wrapLargeAdvance(advanced);
-        }
-        phase = advanced;
+        float phase = 0.0f;
+        float increment = 0.0f;
+        float lastPhase = 0.0f;
+        int randomStep = 0;
+        const float* table = nullptr;
+        bool steppedByCycle = false;
 
-        // The table is read at the phase before this sample's advance; the random waveforms step
-        // through their table once per cycle instead of following the phase.
-        constexpr float size = static_cast<float>(tableSize);
-        const float x = steppedByCycle ? static_cast<float>(randomStep) * (1.0f / size) : p;
-        const float position = x * size;
-        const int j = position < size ? static_cast<int>(position) : tableSize - 1;
-        const float v = table[j];
-
-        if (lastPhase > p)
+        // One output sample in 0..1, advancing the phase.
+        float next() noexcept
         {
-            if (++randomStep == tableSize)
-                randomStep = 0;
+            const float p = phase;
+            float advanced = p + increment;
+            if (advanced >= 1.0f)
+            {
+                advanced -= 1.0f;
+                if (!(advanced < 1.0f))
+                    advanced = wrapLargeAdvance(advanced);
+            }
+            phase = advanced;
+
+            // The table is read at the phase before this sample's advance; the random waveforms
+            // step through their table once per cycle instead of following the phase.
+            constexpr float size = static_cast<float>(tableSize);
+            const float x = steppedByCycle ? static_cast<float>(randomStep) * (1.0f / size) : p;
+            const float position = x * size;
+            const int j = position < size ? static_cast<int>(position) : tableSize - 1;
+            const float v = table[j];
+
+            if (lastPhase > p)
+            {
+                if (++randomStep == tableSize)
+                    randomStep = 0;
+            }
+            lastPhase = p;
+            return (v + 1.0f) * 0.5f;
         }
-        lastPhase = p;
-        return (v + 1.0f) * 0.5f;
-    }
+    };
+
+    float next() noexcept { return motion.next(); }
+    const Motion& getMotion() const noexcept { return motion; }
+    void setMotion(const Motion& m) noexcept { motion = m; }
 
     const std::vector<float>& wavetable(LfoWaveform w) const
     {
         return wavetables[static_cast<std::size_t>(w)];
     }
-    float getPhase() const noexcept { return phase; }
-    float getIncrement() const noexcept { return increment; }
-    int getRandomStep() const noexcept { return randomStep; }
+    float getPhase() const noexcept { return motion.phase; }
+    float getIncrement() const noexcept { return motion.increment; }
+    int getRandomStep() const noexcept { return motion.randomStep; }
 
 private:
     static float wrapLargeAdvance(float advanced) noexcept;
 
-    float phase = 0.0f;
-    float increment = 0.0f;
     std::vector<std::vector<float>> wavetables;
-    float lastPhase = 0.0f;
-    int randomStep = 0;
-
-    const float* table = nullptr;
-    bool steppedByCycle = false;
+    Motion motion;
 };
 
 } // namespace lowmancer

@@ -2,6 +2,7 @@
 
 #include "dsp/Distortion.h"
 #include "dsp/SampleGuard.h"
+#include "dsp/WideFilterCoefficients.h"
 #include "dsp/WideShaper.h"
 
 #include <algorithm>
@@ -168,6 +169,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
         for (auto& b : workBuffers)
             b.setSize(1, newCapacity);
         shapedInput.setSize(maxChannels, newCapacity);
+        coefficientBuffers.setSize(4, newCapacity);
         capacity = newCapacity;
     }
 
@@ -354,14 +356,39 @@ bool SignalChain::wideBuildAvailable() noexcept
 }
 #endif
 
-forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const SignalPointers& signals,
-                                                                    int i) noexcept
+SignalChain::Controls SignalChain::runningControls() const noexcept
 {
-    const float cutoff = cutoffSmoother.getNextValue();
-    const float drive = driveSmoother.getNextValue();
-    const float amplitude = amplitudeSmoother.getNextValue();
-    float dryWet = dryWetSmoother.getNextValue();
-    dryWet = dryWet < 0.0f ? 0.0f : (dryWet > 1.0f ? 1.0f : dryWet);
+    return {cutoffSmoother,
+            driveSmoother,
+            amplitudeSmoother,
+            dryWetSmoother,
+            {lfos[0].getMotion(), lfos[1].getMotion()},
+            modSettings,
+            resonanceBase,
+            resonanceScale,
+            rateBase,
+            bitsBase,
+            lfoMixAmount};
+}
+
+void SignalChain::keepRunning(const Controls& controls) noexcept
+{
+    cutoffSmoother = controls.cutoff;
+    driveSmoother = controls.drive;
+    amplitudeSmoother = controls.amplitude;
+    dryWetSmoother = controls.dryWet;
+    for (std::size_t n = 0; n < lfos.size(); ++n)
+        lfos[n].setMotion(controls.lfos[n]);
+}
+
+forcedinline SignalChain::ControlFrame SignalChain::Controls::advance(const SignalPointers& signals,
+                                                                      int i) noexcept
+{
+    const float cutoffNow = cutoff.getNextValue();
+    const float driveNow = drive.getNextValue();
+    const float amplitudeNow = amplitude.getNextValue();
+    float dryWetNow = dryWet.getNextValue();
+    dryWetNow = dryWetNow < 0.0f ? 0.0f : (dryWetNow > 1.0f ? 1.0f : dryWetNow);
 
     const float lfo1 = lfos[0].next();
     const float lfo2 = lfos[1].next();
@@ -379,9 +406,9 @@ forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const Signal
     };
 
     ControlFrame f;
-    f.drive = drive;
-    f.amplitude = amplitude;
-    f.cutoff = modulated(ModTarget::cutoff, cutoff);
+    f.drive = driveNow;
+    f.amplitude = amplitudeNow;
+    f.cutoff = modulated(ModTarget::cutoff, cutoffNow);
     // The resonance depth is scaled by the sample-rate factor as well as the base.
     const auto& resonance = modSettings[static_cast<std::size_t>(ModTarget::resonance)];
     f.resonance = resonance.source == ModSource::none
@@ -390,13 +417,13 @@ forcedinline SignalChain::ControlFrame SignalChain::advanceControls(const Signal
                                             (modulationLimit(ModTarget::resonance) - resonanceBase);
     f.rate = modulated(ModTarget::rate, rateBase);
     f.bits = modulated(ModTarget::bits, bitsBase);
-    f.dryWet = modulated(ModTarget::dryWet, dryWet);
+    f.dryWet = modulated(ModTarget::dryWet, dryWetNow);
 
     const auto store = [&](Signal s, float v) noexcept { signals[static_cast<std::size_t>(s)][i] = v; };
-    store(Signal::amplitudeGain, amplitude);
-    store(Signal::dryWet, dryWet);
-    store(Signal::cutoff, cutoff);
-    store(Signal::drive, drive);
+    store(Signal::amplitudeGain, amplitudeNow);
+    store(Signal::dryWet, dryWetNow);
+    store(Signal::cutoff, cutoffNow);
+    store(Signal::drive, driveNow);
     store(Signal::lfo1, lfo1);
     store(Signal::lfo2, lfo2);
     store(Signal::lfoMix, lfoMix);
@@ -454,7 +481,7 @@ template <int numChannels, bool wideBuild>
 forcedinline bool SignalChain::shapeFirst(float* const* channels, int n, float drive,
                                           float* (&shaped)[maxChannels]) noexcept
 {
-#if LOWMANCER_WIDE_SHAPER
+#if LOWMANCER_WIDE_MATH
     if constexpr (wideBuild)
     {
         for (int ch = 0; ch < numChannels; ++ch)
@@ -467,6 +494,38 @@ forcedinline bool SignalChain::shapeFirst(float* const* channels, int n, float d
 #endif
     juce::ignoreUnused(channels, n, drive, shaped);
     return false;
+}
+
+// The controls a loop uses at sample i, as advanceControls stored them.
+SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals, int i) noexcept
+{
+    const auto at = [&](Signal s) noexcept { return signals[static_cast<std::size_t>(s)][i]; };
+    return {at(Signal::drive),   at(Signal::amplitudeGain), at(Signal::modCutoff), at(Signal::modResonance),
+            at(Signal::modRate), at(Signal::modBits),       at(Signal::modDryWet)};
+}
+
+// In the wide build: advances the controls over the whole piece and computes the filter's
+// coefficients for all of it; otherwise nothing.
+template <bool wideBuild>
+forcedinline std::optional<CoefficientArrays>
+SignalChain::controlsFirst(Controls& controls, const SignalPointers& signals, int n) noexcept
+{
+#if LOWMANCER_WIDE_MATH
+    if constexpr (wideBuild)
+    {
+        for (int i = 0; i < n; ++i)
+            controls.advance(signals, i);
+        const CoefficientArrays arrays{
+            coefficientBuffers.getWritePointer(0), coefficientBuffers.getWritePointer(1),
+            coefficientBuffers.getWritePointer(2), coefficientBuffers.getWritePointer(3)};
+        computeFilterCoefficientsWide(signals[static_cast<std::size_t>(Signal::modCutoff)],
+                                      signals[static_cast<std::size_t>(Signal::modResonance)], n,
+                                      cutoffCeiling, sampleInterval, arrays);
+        return arrays;
+    }
+#endif
+    juce::ignoreUnused(controls, signals, n);
+    return std::nullopt;
 }
 
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
@@ -586,10 +645,19 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
                            : filterInput(Frame<numChannels>::read(channels, i), drive);
     };
 
+    // With AVX-512 the controls of the whole piece come first, then its coefficients eight samples
+    // at a time; the loop reads both back. Otherwise the loop computes them a sample ahead.
     const auto signals = signalPointers();
-    ControlFrame now = advanceControls(signals, 0);
+    auto controls = runningControls();
+    const auto coefficientArrays = controlsFirst<wideBuild>(controls, signals, n);
+    const auto controlsAt = [&](int i) noexcept
+    { return coefficientArrays ? controlsOf(signals, i) : controls.advance(signals, i); };
+    const auto coefficientsAt = [&](int i, const ControlFrame& f) noexcept
+    { return coefficientArrays ? coefficientArrays->at(i) : coefficientsFor(f.cutoff, f.resonance); };
+
+    ControlFrame now = controlsAt(0);
     auto x = nextInput(0, now.drive);
-    FilterCoefficients c = coefficientsFor(now.cutoff, now.resonance);
+    FilterCoefficients c = coefficientsAt(0, now);
 
     for (int i = 0; i < n; ++i)
     {
@@ -598,9 +666,9 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
         ControlFrame next = now;
         if (i + 1 < n)
         {
-            next = advanceControls(signals, i + 1);
+            next = controlsAt(i + 1);
             x = nextInput(i + 1, next.drive);
-            c = coefficientsFor(next.cutoff, next.resonance);
+            c = coefficientsAt(i + 1, next);
         }
 
         const int r = static_cast<int>(now.rate);
@@ -611,6 +679,7 @@ forcedinline void SignalChain::processChannels(float* const* channels, int n) no
         now = next;
     }
 
+    keepRunning(controls);
     filters.store(states.filters);
     states.holds = holds;
     states.dcBlockers = dc;

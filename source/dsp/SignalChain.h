@@ -7,6 +7,7 @@
 #include "dsp/Lfo.h"
 #include "dsp/LoFi.h"
 #include "dsp/TempoInfo.h"
+#include "dsp/WideFilterCoefficients.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -115,7 +116,26 @@ private:
     };
 
     using SignalPointers = std::array<float*, static_cast<std::size_t>(Signal::count)>;
-    ControlFrame advanceControls(const SignalPointers& signals, int i) noexcept;
+
+    // The controls' state and the block values they read, copied into a loop that advances them:
+    // as members of the chain they could alias the signals the loop stores, which would send every
+    // update through memory.
+    struct Controls
+    {
+        juce::LinearSmoothedValue<float> cutoff, drive, amplitude, dryWet;
+        std::array<Lfo::Motion, 2> lfos;
+        std::array<ModSetting, numModTargets> modSettings;
+        float resonanceBase, resonanceScale, rateBase, bitsBase, lfoMixAmount;
+
+        // The controls at sample i, which are also stored there in the signals.
+        ControlFrame advance(const SignalPointers& signals, int i) noexcept;
+    };
+    Controls runningControls() const noexcept;
+    void keepRunning(const Controls& controls) noexcept;
+    static ControlFrame controlsOf(const SignalPointers& signals, int i) noexcept;
+    template <bool wideBuild>
+    std::optional<CoefficientArrays> controlsFirst(Controls& controls, const SignalPointers& signals,
+                                                   int numSamples) noexcept;
     void processPiece(float* const* piece, int numChannels, int numSamples) noexcept;
     void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
     template <FilterType type>
@@ -148,7 +168,8 @@ private:
     ChannelStates channelStates;
     std::array<Lfo, 2> lfos;
     std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
-    juce::AudioBuffer<float> shapedInput; // the steady loop's filter input, shaped in one pass
+    juce::AudioBuffer<float> shapedInput;        // filter input shaped in one pass (wide build)
+    juce::AudioBuffer<float> coefficientBuffers; // g, h, k and R of a piece (wide build)
     int capacity = 0;
 
     juce::LinearSmoothedValue<float> cutoffSmoother, driveSmoother, amplitudeSmoother, dryWetSmoother;

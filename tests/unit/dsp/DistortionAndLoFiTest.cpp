@@ -25,7 +25,7 @@ TEST(Distortion, SineShaperFoldsPastThePeak)
         EXPECT_EQ(shape(0.0f, d), 0.0f);
 }
 
-#if LOWMANCER_WIDE_SHAPER
+#if LOWMANCER_WIDE_MATH
 namespace
 {
 bool sameBits(float a, float b)
