@@ -1,4 +1,6 @@
 #include "dsp/Filter.h"
+#include "dsp/SignalChain.h"
+#include "dsp/WideFilterCoefficients.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -206,6 +209,48 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
         }
     }
 }
+
+#if LOWMANCER_WIDE_MATH
+// The wide build's pass over a piece of per-sample cutoffs and resonances gives
+// computeFilterCoefficients' floats for every sample: every 1009th float cutoff from 0 to past the
+// ceiling (so that the ceiling applies, and below 80 Hz the tangent's small-angle end too), each with
+// a random resonance, at sample rates from 22.05 to 192 kHz; pieces of odd lengths.
+TEST(Filter, WideCoefficientsEqualTheScalarOnes)
+{
+    if (!SignalChain::wideBuildAvailable())
+        GTEST_SKIP() << "this processor has no AVX-512";
+
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> resonance(0.0f, 1.0f);
+    for (const double sampleRate : {22050.0, 37193.0, 44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        const float ceiling = 0.49f * static_cast<float>(sampleRate);
+        std::vector<float> cutoffs, resonances;
+        for (std::uint32_t bits = 0; bits <= 0x47000000u /* 32768 */; bits += 1009)
+        {
+            float cutoff;
+            std::memcpy(&cutoff, &bits, sizeof cutoff);
+            cutoffs.push_back(cutoff);
+            resonances.push_back(cutoffs.size() % 5 == 0 ? 1.0f : resonance(random));
+        }
+        const int n = static_cast<int>(cutoffs.size()) - static_cast<int>(sampleRate) % 7;
+        std::vector<float> g(cutoffs.size()), h(g.size()), k(g.size()), R(g.size());
+        computeFilterCoefficientsWide(cutoffs.data(), resonances.data(), n, ceiling, 1.0 / sampleRate,
+                                      {g.data(), h.data(), k.data(), R.data()});
+        int mismatches = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto j = static_cast<std::size_t>(i);
+            const auto expected =
+                computeFilterCoefficients(std::min(cutoffs[j], ceiling), resonances[j], 1.0 / sampleRate);
+            if ((g[j] != expected.g || h[j] != expected.h || k[j] != expected.k || R[j] != expected.R) &&
+                mismatches++ == 0)
+                ADD_FAILURE() << sampleRate << " Hz, cutoff " << cutoffs[j] << ", r " << resonances[j];
+        }
+        EXPECT_EQ(mismatches, 0) << sampleRate << " Hz, " << n << " samples";
+    }
+}
+#endif
 
 #if LOWMANCER_STEREO_SIMD
 // The stereo filter picks each sample's tanh segment from an estimate made before the previous
