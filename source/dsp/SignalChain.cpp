@@ -496,7 +496,7 @@ forcedinline bool SignalChain::shapeFirst(float* const* channels, int n, float d
     return false;
 }
 
-// The controls a loop uses at sample i, as advanceControls stored them.
+// The controls a loop uses at sample i, as Controls::advance stored them.
 SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals, int i) noexcept
 {
     const auto at = [&](Signal s) noexcept { return signals[static_cast<std::size_t>(s)][i]; };
