@@ -46,10 +46,8 @@ std::size_t wideShaperMismatches(const std::vector<float>& in, float drive)
 } // namespace
 
 // Every float up to a little past the sine's approximated range (|x| < 72), in both signs, at the
-// lowest drive; then the highest drives on a random signal, odd block lengths (the samples past the
-// last whole eight), and lanes that go to the library (huge, infinite, not a number) or are tiny
-// beside ordinary ones.
-TEST(Distortion, WideShaperEqualsTheShaper)
+// lowest drive.
+TEST(Distortion, WideShaperEqualsTheShaperForEveryFloat)
 {
     if (!SignalChain::wideBuildAvailable())
         GTEST_SKIP() << "this processor has no AVX-512";
@@ -77,6 +75,14 @@ TEST(Distortion, WideShaperEqualsTheShaper)
     check(0, end / 2);
     other.join();
     EXPECT_EQ(mismatches.load(), 0u);
+}
+
+// The highest drives on a random signal, odd piece lengths (the samples past the last whole eight),
+// and lanes that go to the library (huge, infinite, not a number) or are tiny beside ordinary ones.
+TEST(Distortion, WideShaperPiecesAndSpecialLanes)
+{
+    if (!SignalChain::wideBuildAvailable())
+        GTEST_SKIP() << "this processor has no AVX-512";
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(-1.2f, 1.2f);
