@@ -3,6 +3,8 @@
 #include "dsp/SignalChain.h"
 #include "dsp/WideShaper.h"
 
+#include "../../support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <limits>
 #include <random>
-#include <thread>
 #include <vector>
 
 using namespace lowmancer;
@@ -26,13 +27,10 @@ TEST(Distortion, SineShaperFoldsPastThePeak)
 }
 
 #if LOWMANCER_WIDE_MATH
+using testing_support::sameBits;
+
 namespace
 {
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Samples of in where the block shaper's result differs from shape()'s in any bit.
 std::size_t wideShaperMismatches(const std::vector<float>& in, float drive)
 {
@@ -71,9 +69,7 @@ TEST(Distortion, WideShaperEqualsTheShaperForEveryFloat)
             }
         mismatches += found;
     };
-    std::thread other(check, end / 2, end);
-    check(0, end / 2);
-    other.join();
+    testing_support::sweepInParallel(0, end, check);
     EXPECT_EQ(mismatches.load(), 0u);
 }
 

@@ -1,32 +1,20 @@
 #include "dsp/FastMath.h"
 #include "dsp/StereoMath.h"
 
+#include "../../support/FloatSweep.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-#include <thread>
-#include <vector>
 
 using namespace lowmancer;
 
+using testing_support::floatFromBits, testing_support::sameBits, testing_support::sweepInParallel;
+
 namespace
 {
-float floatFromBits(std::uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 struct RoundedFunction
 {
     const char* name;
@@ -47,7 +35,6 @@ const RoundedFunction functions[] = {
 // approximated range is compared with the library, in both signs.
 TEST(FastMath, EqualsTheLibraryForEveryFloat)
 {
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     for (const auto& f : functions)
     {
         std::atomic<std::uint64_t> mismatches{0};
@@ -65,12 +52,7 @@ TEST(FastMath, EqualsTheLibraryForEveryFloat)
             mismatches += found;
         };
 
-        std::vector<std::thread> threads;
-        for (unsigned w = 0; w < workers; ++w)
-            threads.emplace_back(check, static_cast<std::uint32_t>(std::uint64_t{f.end} * w / workers),
-                                 static_cast<std::uint32_t>(std::uint64_t{f.end} * (w + 1) / workers));
-        for (auto& t : threads)
-            t.join();
+        sweepInParallel(0, f.end, check);
 
         EXPECT_EQ(mismatches.load(), 0u) << f.name << ", first at " << floatFromBits(firstMismatch.load());
     }
@@ -123,9 +105,7 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
             }
             mismatches += found;
         };
-        std::thread other(check, f.end / 2, f.end);
-        check(0, f.end / 2);
-        other.join();
+        sweepInParallel(0, f.end, check);
         EXPECT_EQ(mismatches.load(), 0u) << f.name;
     }
     // Lanes the scalar functions hand to the library: the other lane is unaffected.
@@ -176,9 +156,7 @@ TEST(FastMath, TanhSegmentChosenFromAnEstimate)
         mismatches += found;
     };
     const std::uint32_t end = 0x41000000u; // 8, the end of the table
-    std::thread other(check, end / 2, end);
-    check(0, end / 2);
-    other.join();
+    sweepInParallel(0, end, check);
     EXPECT_GT(checked.load(), 10'000'000u); // about 1/8 of the floats from 1/256 on
     EXPECT_EQ(mismatches.load(), 0u) << "first at " << floatFromBits(firstMismatch.load());
 
