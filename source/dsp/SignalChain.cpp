@@ -2,11 +2,30 @@
 
 #include "dsp/Distortion.h"
 #include "dsp/SampleGuard.h"
-#include "dsp/WideFilterCoefficients.h"
-#include "dsp/WideShaper.h"
 
 #include <algorithm>
 #include <cmath>
+
+// How the chain is laid out for speed. Each sample of each channel passes drive, filter, drive,
+// lo-fi, amplitude, DC blocker and dry/wet mix (runPiece). The filter's state runs through the
+// band-pass node's tanh from one sample to the next, so the latency of that chain bounds the
+// whole loop: about 55 cycles a sample, most of the time a frame takes. Everything else is
+// arranged so that the processor computes it while the chain waits:
+// - both channels share vector registers (width 2, Lanes.h), and the node's tanh reads its table
+//   segment from an estimate made a sample early (bandpassNode in Filter.h);
+// - the next sample's controls, coefficients and filter input are computed before this sample's
+//   tail (lo-fi, DC blocker, mix); with steady controls the filter inputs are shaped two samples
+//   ahead, not more: each frame held ahead takes a vector register, and with SSE2's sixteen the
+//   filter's state would go to the stack;
+// - all state a loop advances lives in locals for the loop (LocalState, Controls): as members it
+//   could alias the channel data, which would send every update through memory;
+// - one loop per schedule, channel count and filter output, each a function of its own with
+//   everything inlined, so that the register allocator sees one loop at a time;
+// - with AVX-512 (the wide build, chosen at run time), work that does not depend on the filter
+//   runs as passes over the whole piece, eight samples at a time: the shaper when the drive
+//   holds, and a modulated piece's controls and filter coefficients.
+// The transcendental functions give exactly the library's floats (FastMath.h), so every path and
+// every build gives the same samples.
 
 namespace lowmancer
 {
@@ -16,91 +35,46 @@ namespace
 // Work buffers beyond this length would only waste memory: longer blocks run in pieces anyway.
 constexpr int largestBufferedBlock = 1 << 16;
 
-// One sample of each processed channel. Two channels share a vector register where the processor
-// has one (StereoMath.h): the same floats for half the instructions.
+// The processed channels of one sample side by side in lanes, and their filters.
 template <int numChannels>
-struct Frame
-{
-    std::array<float, static_cast<std::size_t>(numChannels)> v{};
+struct Channels;
 
-    static Frame read(float* const* channels, int i) noexcept
-    {
-        Frame f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            f.v[static_cast<std::size_t>(ch)] = channels[ch][i];
-        return f;
-    }
-    float operator[](int ch) const noexcept { return v[static_cast<std::size_t>(ch)]; }
-
-    Frame shaped(float drive) const noexcept
-    {
-        Frame f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            f.v[static_cast<std::size_t>(ch)] = shape(v[static_cast<std::size_t>(ch)], drive);
-        return f;
-    }
-};
-
-// The channels' filters while a piece runs.
-template <int numChannels>
-struct FilterBank
-{
-    std::array<FilterState, 2> states;
-
-    explicit FilterBank(const std::array<FilterState, 2>& from)
-        : states(from)
-    {
-    }
-    template <FilterType type>
-    Frame<numChannels> run(const FilterCoefficients& c, const Frame<numChannels>& x) noexcept
-    {
-        Frame<numChannels> y;
-        for (int ch = 0; ch < numChannels; ++ch)
-            y.v[static_cast<std::size_t>(ch)] =
-                filterOutput(runFilter(states[static_cast<std::size_t>(ch)], c, x[ch]), type);
-        return y;
-    }
-    void store(std::array<FilterState, 2>& to) const noexcept { to = states; }
-};
-
-#if LOWMANCER_STEREO_SIMD
 template <>
-struct Frame<2>
+struct Channels<1>
 {
-    StereoFloat v;
+    using Frame = float;
+    using Filter = FilterState;
 
-    static Frame read(float* const* channels, int i) noexcept
-    {
-        return {StereoFloat::of(channels[0][i], channels[1][i])};
-    }
-    float operator[](int ch) const noexcept { return ch == 0 ? v.left() : v.right(); }
-    Frame shaped(float drive) const noexcept { return {shape(v, drive)}; }
+    static Frame read(const float* const* channels, int i) noexcept { return channels[0][i]; }
+    static float lane(Frame f, int) noexcept { return f; }
+    static Filter load(const std::array<FilterState, 2>& filters) noexcept { return filters[0]; }
+    static void store(const Filter& f, std::array<FilterState, 2>& filters) noexcept { filters[0] = f; }
 };
 
-// Nothing but the arithmetic touches the state, so the compiler keeps it in registers from one
-// sample to the next (register barriers on its members made GCC keep the whole state in memory,
-// adding a store and a reload to every turn of the filter's loop).
 template <>
-struct FilterBank<2>
+struct Channels<2>
 {
-    StereoFilterState states;
+    using Frame = Float2;
+    using Filter = StereoFilterState;
 
-    explicit FilterBank(const std::array<FilterState, 2>& from)
-        : states(StereoFilterState::of(from[0], from[1]))
+    static Frame read(const float* const* channels, int i) noexcept
     {
+        return Float2::of(channels[0][i], channels[1][i]);
     }
-    template <FilterType type>
-    Frame<2> run(const FilterCoefficients& c, const Frame<2>& x) noexcept
+    static float lane(Frame f, int ch) noexcept { return ch == 0 ? f.left() : f.right(); }
+    static Filter load(const std::array<FilterState, 2>& filters) noexcept
     {
-        return {filterOutput(runFilter(states, c, x.v), type)};
+        return StereoFilterState::of(filters[0], filters[1]);
     }
-    void store(std::array<FilterState, 2>& to) const noexcept { states.store(to[0], to[1]); }
+    static void store(const Filter& f, std::array<FilterState, 2>& filters) noexcept
+    {
+        f.store(filters[0], filters[1]);
+    }
 };
-#endif
 
 // What happens to a filtered sample: drive after the filter, lo-fi, amplitude, DC blocker and the
 // dry/wet mix with the input it replaces.
-struct Tail
+struct AfterFilter
 {
     bool postFilter;
     bool lofiPasses; // holding nothing and quantising nothing in series
@@ -109,22 +83,6 @@ struct Tail
     LofiRouting lofiRouting;
     MixGains gains;
 };
-
-template <int numChannels>
-forcedinline void finishFrame(std::array<SampleHoldState, 2>& holds, std::array<DcBlockerState, 2>& dc,
-                              const Tail& t, const Frame<numChannels>& filtered, float* const* channels,
-                              int i) noexcept
-{
-    const Frame<numChannels> shaped = t.postFilter ? filtered.shaped(t.drive) : filtered;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto k = static_cast<std::size_t>(ch);
-        const float lofi =
-            t.lofiPasses ? shaped[ch] : processLofi(holds[k], shaped[ch], t.rate, t.bits, t.lofiRouting);
-        const float o = dc[k].process(t.amplitude * lofi);
-        channels[ch][i] = t.gains.wet * o + t.gains.dry * channels[ch][i];
-    }
-}
 
 float amplitudeGainFor(float decibels) noexcept
 {
@@ -238,7 +196,10 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         // A NaN or infinity in the input is silence, for the dry path as well as the wet.
         for (int c = 0; c < numProcessed; ++c)
             silenceNonFinite(piece[c], n);
-        processPiece(piece, numProcessed, n);
+        if (numProcessed == 0)
+            runControlsOnly(n);
+        else
+            (this->*chooseLoop(numProcessed))(piece, n);
         recoverFromOverflow(piece, numProcessed, n);
     }
 }
@@ -266,123 +227,46 @@ void SignalChain::recoverFromOverflow(float* const* piece, int numChannels, int 
     }
 }
 
-// Each loop is compiled for one filter output, so that the filter's state stays in registers from
-// one sample to the next instead of meeting a selection's branches on every sample.
-void SignalChain::processPiece(float* const* piece, int numChannels, int n) noexcept
+// Everything the channels carry from one sample to the next, in locals while a piece runs.
+template <int numChannels>
+struct SignalChain::LocalState
 {
-    switch (filterType)
+    typename Channels<numChannels>::Filter filter;
+    std::array<SampleHoldState, 2> holds;
+    std::array<DcBlockerState, 2> dcBlockers;
+
+    explicit LocalState(const ChannelStates& s) noexcept
+        : filter(Channels<numChannels>::load(s.filters))
+        , holds(s.holds)
+        , dcBlockers(s.dcBlockers)
     {
-    case FilterType::lowpass:
-        return processPieceAs<FilterType::lowpass>(piece, numChannels, n);
-    case FilterType::highpass:
-        return processPieceAs<FilterType::highpass>(piece, numChannels, n);
-    case FilterType::bandpass:
-        return processPieceAs<FilterType::bandpass>(piece, numChannels, n);
-    case FilterType::notch:
-        return processPieceAs<FilterType::notch>(piece, numChannels, n);
     }
-}
-
-template <FilterType type>
-void SignalChain::processPieceAs(float* const* piece, int numChannels, int n) noexcept
-{
-    const bool steady = controlsAreSteady();
-    if (numChannels == 2)
-        steady ? runLoop<true, 2, type>(piece, n) : runLoop<false, 2, type>(piece, n);
-    else if (numChannels == 1)
-        steady ? runLoop<true, 1, type>(piece, n) : runLoop<false, 1, type>(piece, n);
-    else
-        runLoop<false, 0, FilterType::lowpass>(piece, n); // no channels: the controls still run
-}
-
-template <bool steady, int numChannels, FilterType type>
-forcedinline void SignalChain::runLoop(float* const* piece, int n) noexcept
-{
-#if LOWMANCER_WIDE_BUILD
-    if (wide)
-        return runLoopWide<steady, numChannels, type>(piece, n);
-#endif
-    runLoopBaseline<steady, numChannels, type>(piece, n);
-}
-
-// Every loop is a function of its own, with everything it calls inlined: the register allocator
-// then sees one loop at a time.
-#if defined(__GNUC__)
-#define LOWMANCER_LOOP_FUNCTION __attribute__((noinline, flatten))
-#else
-#define LOWMANCER_LOOP_FUNCTION
-#endif
-
-template <bool steady, int numChannels, FilterType type, bool wideBuild>
-forcedinline void SignalChain::processLoop(float* const* piece, int n) noexcept
-{
-    if constexpr (steady)
-        processSteady<numChannels, type, wideBuild>(piece, n);
-    else
-        processChannels<numChannels, type, wideBuild>(piece, n);
-}
-
-template <bool steady, int numChannels, FilterType type>
-LOWMANCER_LOOP_FUNCTION void SignalChain::runLoopBaseline(float* const* piece, int n) noexcept
-{
-    processLoop<steady, numChannels, type, false>(piece, n);
-}
-
-#if LOWMANCER_WIDE_BUILD
-// The same loops compiled for processors with AVX-512: the same operations on the same floats
-// (multiplies and adds are never fused), in wider registers and more of them, so the loops spill
-// less and issue fewer instructions. Chosen at run time.
-template <bool steady, int numChannels, FilterType type>
-__attribute__((noinline, flatten, target("avx2,avx512f,avx512vl"))) void
-SignalChain::runLoopWide(float* const* piece, int n) noexcept
-{
-    processLoop<steady, numChannels, type, true>(piece, n);
-}
-
-bool SignalChain::wideBuildAvailable() noexcept
-{
-    static const bool available = []
+    void storeInto(ChannelStates& s) const noexcept
     {
-        __builtin_cpu_init(); // may run before the constructors that set up the CPU checks
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512vl");
-    }();
-    return available;
-}
-#else
-bool SignalChain::wideBuildAvailable() noexcept
-{
-    return false;
-}
-#endif
+        Channels<numChannels>::store(filter, s.filters);
+        s.holds = holds;
+        s.dcBlockers = dcBlockers;
+    }
 
-SignalChain::Controls SignalChain::runningControls() const noexcept
-{
-    return {cutoffSmoother,
-            driveSmoother,
-            amplitudeSmoother,
-            dryWetSmoother,
-            {lfos[0].getMotion(), lfos[1].getMotion()},
-            modSettings,
-            resonanceBase,
-            resonanceScale,
-            rateBase,
-            bitsBase,
-            lfoMixAmount};
-}
+    // Drive after the filter, lo-fi, amplitude, DC blocker and dry/wet, into the channels.
+    LOWMANCER_INLINE void finishFrame(const AfterFilter& a, typename Channels<numChannels>::Frame filtered,
+                                      float* const* channels, int i) noexcept
+    {
+        const auto driven = a.postFilter ? shape(filtered, a.drive) : filtered;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto k = static_cast<std::size_t>(ch);
+            const float x = Channels<numChannels>::lane(driven, ch);
+            const float lofi = a.lofiPasses ? x : processLofi(holds[k], x, a.rate, a.bits, a.lofiRouting);
+            const float amplified = a.amplitude * lofi;
+            const float o = dcBlockers[k].process(amplified);
+            channels[ch][i] = a.gains.wet * o + a.gains.dry * channels[ch][i];
+        }
+    }
+};
 
-void SignalChain::keepRunning(const Controls& controls) noexcept
-{
-    cutoffSmoother = controls.cutoff;
-    driveSmoother = controls.drive;
-    amplitudeSmoother = controls.amplitude;
-    dryWetSmoother = controls.dryWet;
-    for (std::size_t n = 0; n < lfos.size(); ++n)
-        lfos[n].setMotion(controls.lfos[n]);
-}
-
-forcedinline SignalChain::ControlFrame SignalChain::Controls::advance(const SignalPointers& signals,
-                                                                      int i) noexcept
+LOWMANCER_INLINE SignalChain::ControlFrame SignalChain::Controls::advance(const SignalPointers& signals,
+                                                                          int i) noexcept
 {
     const float cutoffNow = cutoff.getNextValue();
     const float driveNow = drive.getNextValue();
@@ -474,28 +358,6 @@ bool SignalChain::controlsAreSteady() const noexcept
                        [](const ModSetting& m) { return m.source == ModSource::none; });
 }
 
-// With AVX-512 a drive that holds for the whole piece is applied to the whole piece before the
-// filter's loop, eight samples at a time (WideShaper.h): in that build the loop then reads the
-// shaped input instead of shaping it.
-template <int numChannels, bool wideBuild>
-forcedinline bool SignalChain::shapeFirst(float* const* channels, int n, float drive,
-                                          float* (&shaped)[maxChannels]) noexcept
-{
-#if LOWMANCER_WIDE_MATH
-    if constexpr (wideBuild)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            shaped[ch] = shapedInput.getWritePointer(ch);
-            shapeBlockWide(channels[ch], shaped[ch], n, drive);
-        }
-        return true;
-    }
-#endif
-    juce::ignoreUnused(channels, n, drive, shaped);
-    return false;
-}
-
 // The controls a loop uses at sample i, as Controls::advance stored them.
 SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals, int i) noexcept
 {
@@ -504,185 +366,375 @@ SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals,
             at(Signal::modRate), at(Signal::modBits),       at(Signal::modDryWet)};
 }
 
-// In the wide build: advances the controls over the whole piece and computes the filter's
-// coefficients for all of it; otherwise nothing.
-template <bool wideBuild>
-forcedinline std::optional<CoefficientArrays>
-SignalChain::controlsFirst(Controls& controls, const SignalPointers& signals, int n) noexcept
+// ---------------------------------------------------------------------------------------------
+// Schedules: where a loop's controls, filter coefficients and filter inputs come from.
+
+// Nothing ramps and nothing is modulated: every control keeps its value for the whole piece, and
+// only the LFOs move (they run whether anything uses them or not).
+template <int channelCount, bool wideBuild>
+class SignalChain::SteadySchedule
 {
-#if LOWMANCER_WIDE_MATH
-    if constexpr (wideBuild)
+public:
+    static constexpr int numChannels = channelCount;
+    using Frame = typename Channels<numChannels>::Frame;
+
+    SteadySchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
+        : chain(owner)
+        , channels(channelData)
+        , n(numSamples)
+        , drive(owner.driveSmoother.getTargetValue())
+        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
     {
-        for (int i = 0; i < n; ++i)
-            controls.advance(signals, i);
-        const CoefficientArrays arrays{
-            coefficientBuffers.getWritePointer(0), coefficientBuffers.getWritePointer(1),
-            coefficientBuffers.getWritePointer(2), coefficientBuffers.getWritePointer(3)};
-        computeFilterCoefficientsWide(signals[static_cast<std::size_t>(Signal::modCutoff)],
-                                      signals[static_cast<std::size_t>(Signal::modResonance)], n,
-                                      cutoffCeiling, sampleInterval, arrays);
-        return arrays;
+        const auto signals = chain.signalPointers();
+        const auto fill = [&](Signal s, float v)
+        { std::fill(signals[static_cast<std::size_t>(s)], signals[static_cast<std::size_t>(s)] + n, v); };
+        const float cutoff = chain.cutoffSmoother.getTargetValue();
+        const float amplitude = chain.amplitudeSmoother.getTargetValue();
+        const float dryWet = std::clamp(chain.dryWetSmoother.getTargetValue(), 0.0f, 1.0f);
+        fill(Signal::amplitudeGain, amplitude);
+        fill(Signal::dryWet, dryWet);
+        fill(Signal::cutoff, cutoff);
+        fill(Signal::drive, drive);
+        fill(Signal::modCutoff, cutoff);
+        fill(Signal::modResonance, chain.resonanceBase);
+        fill(Signal::modRate, chain.rateBase);
+        fill(Signal::modBits, chain.bitsBase);
+        fill(Signal::modDryWet, dryWet);
+        lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
+        lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
+        lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
+
+        c = chain.coefficientsFor(cutoff, chain.resonanceBase);
+        const int rate = static_cast<int>(chain.rateBase);
+        const int bits = static_cast<int>(chain.bitsBase);
+        after = {chain.distortionRouting == DistortionRouting::postFilter,
+                 rate == 0 && bits >= 16 && chain.lofiRouting == LofiRouting::chain,
+                 drive,
+                 amplitude,
+                 rate,
+                 bits,
+                 chain.lofiRouting,
+                 chain.mixGainsFor(dryWet)};
+
+        if constexpr (wideBuild)
+            if (preFilter)
+                shapedFirst = chain.shapeWholePiece(channels, numChannels, n, drive, shaped);
     }
-#endif
-    juce::ignoreUnused(controls, signals, n);
-    return std::nullopt;
-}
 
-// Nothing ramps and nothing is modulated: every control keeps its value for the whole piece and
-// only the LFOs move (they run whether anything uses them or not). The same samples as the general
-// loop below, with the per-sample control work left out.
-template <int numChannels, FilterType type, bool wideBuild>
-forcedinline void SignalChain::processSteady(float* const* channels, int n) noexcept
-{
-    if (n <= 0)
-        return;
+    // The filter's input and coefficients at one sample, and the next sample's input: filter
+    // inputs are shaped two samples ahead, since the sine takes about as long as one turn of the
+    // filter's loop and the loop should never wait for it.
+    struct Step
+    {
+        Frame input, nextInput;
+        FilterCoefficients coefficients;
+    };
 
-    const auto signals = signalPointers();
-    const auto fill = [&](Signal s, float v)
-    { std::fill(signals[static_cast<std::size_t>(s)], signals[static_cast<std::size_t>(s)] + n, v); };
-    const float cutoff = cutoffSmoother.getTargetValue();
-    const float drive = driveSmoother.getTargetValue();
-    const float amplitude = amplitudeSmoother.getTargetValue();
-    const float dryWet = std::clamp(dryWetSmoother.getTargetValue(), 0.0f, 1.0f);
-    fill(Signal::amplitudeGain, amplitude);
-    fill(Signal::dryWet, dryWet);
-    fill(Signal::cutoff, cutoff);
-    fill(Signal::drive, drive);
-    fill(Signal::modCutoff, cutoff);
-    fill(Signal::modResonance, resonanceBase);
-    fill(Signal::modRate, rateBase);
-    fill(Signal::modBits, bitsBase);
-    fill(Signal::modDryWet, dryWet);
+    Step first() const noexcept { return {inputAt(0), inputAt(1), c}; }
 
-    const FilterCoefficients c = coefficientsFor(cutoff, resonanceBase);
-    const int r = static_cast<int>(rateBase);
-    const int b = static_cast<int>(bitsBase);
-    const bool preFilter = distortionRouting == DistortionRouting::preFilter;
-    const Tail tail{distortionRouting == DistortionRouting::postFilter,
-                    r == 0 && b >= 16 && lofiRouting == LofiRouting::chain,
-                    drive,
-                    amplitude,
-                    r,
-                    b,
-                    lofiRouting,
-                    mixGainsFor(dryWet)};
+    // After sample i's filter step: the step of sample i + 1, and this sample's LFOs.
+    LOWMANCER_INLINE Step stepAfter(const Step& step, int i) noexcept
+    {
+        const Step next{step.nextInput, inputAt(i + 2), c};
+        lfo1[i] = chain.lfos[0].next();
+        lfo2[i] = chain.lfos[1].next();
+        lfoMix[i] = lfo1[i] * (1.0f - chain.lfoMixAmount) + lfo2[i] * chain.lfoMixAmount;
+        return next;
+    }
+    const AfterFilter& afterFilter(const Step&) const noexcept { return after; }
+    void finish() noexcept {}
 
-    auto& states = channelStates;
-    FilterBank<numChannels> filters(states.filters);
-    auto holds = states.holds;
-    auto dc = states.dcBlockers;
-    float* lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
-    float* lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
-    float* lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
-
-    // The filter inputs are shaped two samples ahead: the sine takes about as long as one turn of
-    // the filter's loop, and the loop should never wait for it. Not more: each shaped frame held
-    // ahead takes a vector register, and with SSE2's sixteen the filter's state would go to the
-    // stack (a quarter slower there).
-    constexpr int ahead = 2;
-    float* shaped[maxChannels] = {};
-    const bool shapedFirst = preFilter && shapeFirst<numChannels, wideBuild>(channels, n, drive, shaped);
-    const auto filterInput = [&](int i) noexcept
+private:
+    LOWMANCER_INLINE Frame inputAt(int i) const noexcept
     {
         if (i >= n)
-            return Frame<numChannels>{};
+            return Frame{};
         if (shapedFirst)
-            return Frame<numChannels>::read(shaped, i);
-        const auto x = Frame<numChannels>::read(channels, i);
-        return preFilter ? x.shaped(drive) : x;
-    };
-    Frame<numChannels> x[ahead];
-    for (int i = 0; i < ahead; ++i)
-        x[i] = filterInput(i);
-
-    for (int i = 0; i < n; ++i)
-    {
-        const int slot = i % ahead;
-        const auto y = filters.template run<type>(c, x[slot]);
-        x[slot] = filterInput(i + ahead);
-
-        lfo1[i] = lfos[0].next();
-        lfo2[i] = lfos[1].next();
-        lfoMix[i] = lfo1[i] * (1.0f - lfoMixAmount) + lfo2[i] * lfoMixAmount;
-
-        finishFrame<numChannels>(holds, dc, tail, y, channels, i);
+            return Channels<numChannels>::read(shaped, i);
+        const Frame x = Channels<numChannels>::read(channels, i);
+        return preFilter ? shape(x, drive) : x;
     }
 
-    filters.store(states.filters);
-    states.holds = holds;
-    states.dcBlockers = dc;
-}
+    SignalChain& chain;
+    float* const* channels;
+    int n;
+    float drive;
+    bool preFilter;
+    bool shapedFirst = false;
+    float* shaped[maxChannels] = {};
+    float *lfo1, *lfo2, *lfoMix;
+    FilterCoefficients c;
+    AfterFilter after;
+};
 
-template <int numChannels, FilterType type, bool wideBuild>
-forcedinline void SignalChain::processChannels(float* const* channels, int n) noexcept
+// Something ramps or is modulated: the controls advance sample by sample, and the filter's
+// coefficients follow them. The loop works a sample ahead: the next sample's controls, input
+// and coefficients are computed while the filter's chain waits.
+template <int channelCount, bool wideBuild>
+class SignalChain::ModulatedSchedule
+{
+public:
+    static constexpr int numChannels = channelCount;
+    using Frame = typename Channels<numChannels>::Frame;
+
+    ModulatedSchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
+        : chain(owner)
+        , channels(channelData)
+        , n(numSamples)
+        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
+        , postFilter(owner.distortionRouting == DistortionRouting::postFilter)
+        , signals(owner.signalPointers())
+        , controls(owner.loadControls())
+    {
+        if constexpr (wideBuild)
+        {
+            if (preFilter && !chain.driveSmoother.isSmoothing())
+                shapedFirst = chain.shapeWholePiece(channels, numChannels, n,
+                                                    chain.driveSmoother.getTargetValue(), shaped);
+            // The whole piece's controls first, then its coefficients eight samples at a time;
+            // the loop reads both back.
+            for (int i = 0; i < n; ++i)
+                controls.advance(signals, i);
+            coefficientArrays = chain.coefficientsOfWholePiece(signals, n);
+        }
+    }
+
+    // The controls, filter input and coefficients at one sample.
+    struct Step
+    {
+        ControlFrame controls;
+        Frame input;
+        FilterCoefficients coefficients;
+    };
+
+    LOWMANCER_INLINE Step first() noexcept { return stepAt(0); }
+
+    // After sample i's filter step: the step of sample i + 1.
+    LOWMANCER_INLINE Step stepAfter(const Step& step, int i) noexcept
+    {
+        return i + 1 < n ? stepAt(i + 1) : step;
+    }
+    LOWMANCER_INLINE AfterFilter afterFilter(const Step& step) noexcept
+    {
+        const ControlFrame& now = step.controls;
+        return {postFilter,
+                false,
+                now.drive,
+                now.amplitude,
+                static_cast<int>(now.rate),
+                static_cast<int>(now.bits),
+                chain.lofiRouting,
+                chain.mixGainsFor(now.dryWet)};
+    }
+    void finish() noexcept { chain.storeControls(controls); }
+
+private:
+    LOWMANCER_INLINE Step stepAt(int i) noexcept
+    {
+        Step step;
+        step.controls = controlsAt(i);
+        step.input = inputAt(i, step.controls.drive);
+        step.coefficients = coefficientsAt(i, step.controls);
+        return step;
+    }
+    LOWMANCER_INLINE ControlFrame controlsAt(int i) noexcept
+    {
+        if constexpr (wideBuild)
+            return controlsOf(signals, i);
+        else
+            return controls.advance(signals, i);
+    }
+    LOWMANCER_INLINE FilterCoefficients coefficientsAt(int i, const ControlFrame& f) noexcept
+    {
+        if constexpr (wideBuild)
+            return coefficientArrays.at(i);
+        else
+            return chain.coefficientsFor(f.cutoff, f.resonance);
+    }
+    LOWMANCER_INLINE Frame inputAt(int i, float drive) const noexcept
+    {
+        if (shapedFirst)
+            return Channels<numChannels>::read(shaped, i);
+        const Frame input = Channels<numChannels>::read(channels, i);
+        return preFilter ? shape(input, drive) : input;
+    }
+
+    SignalChain& chain;
+    float* const* channels;
+    int n;
+    bool preFilter, postFilter;
+    bool shapedFirst = false;
+    float* shaped[maxChannels] = {};
+    SignalPointers signals;
+    Controls controls;
+    CoefficientArrays coefficientArrays{};
+};
+
+// ---------------------------------------------------------------------------------------------
+// The loop
+
+// One piece of every processed channel through the chain, in the chain's order.
+template <typename Schedule, FilterType type>
+LOWMANCER_INLINE void SignalChain::runPiece(float* const* channels, int n) noexcept
 {
     if (n <= 0)
         return;
 
-    const bool preFilter = distortionRouting == DistortionRouting::preFilter;
-    const bool postFilter = distortionRouting == DistortionRouting::postFilter;
-    const auto filterInput = [preFilter](const Frame<numChannels>& x, float drive) noexcept
-    { return preFilter ? x.shaped(drive) : x; };
-
-    // The filter's state runs through a tanh from one sample to the next, so this loop is bound
-    // by that chain's latency. Everything that does not depend on the filter state (the other
-    // channel's chain, the next sample's controls, shaper and coefficients, this sample's lo-fi,
-    // DC blocker and mix) is placed around it, so the processor computes it while the chain waits.
-    // Per-channel state lives in locals for the loop: as members it could alias the channel data,
-    // which would force every update through memory and lengthen the chain.
-    auto& states = channelStates;
-    FilterBank<numChannels> filters(states.filters);
-    auto holds = states.holds;
-    auto dc = states.dcBlockers;
-
-    float* shaped[maxChannels] = {};
-    const bool shapedFirst =
-        preFilter && !driveSmoother.isSmoothing() &&
-        shapeFirst<numChannels, wideBuild>(channels, n, driveSmoother.getTargetValue(), shaped);
-    const auto nextInput = [&](int i, float drive) noexcept
-    {
-        return shapedFirst ? Frame<numChannels>::read(shaped, i)
-                           : filterInput(Frame<numChannels>::read(channels, i), drive);
-    };
-
-    // With AVX-512 the controls of the whole piece come first, then its coefficients eight samples
-    // at a time; the loop reads both back. Otherwise the loop computes them a sample ahead.
-    const auto signals = signalPointers();
-    auto controls = runningControls();
-    const auto coefficientArrays = controlsFirst<wideBuild>(controls, signals, n);
-    const auto controlsAt = [&](int i) noexcept
-    { return coefficientArrays ? controlsOf(signals, i) : controls.advance(signals, i); };
-    const auto coefficientsAt = [&](int i, const ControlFrame& f) noexcept
-    { return coefficientArrays ? coefficientArrays->at(i) : coefficientsFor(f.cutoff, f.resonance); };
-
-    ControlFrame now = controlsAt(0);
-    auto x = nextInput(0, now.drive);
-    FilterCoefficients c = coefficientsAt(0, now);
-
+    Schedule schedule(*this, channels, n);
+    LocalState<Schedule::numChannels> state(channelStates);
+    auto step = schedule.first();
     for (int i = 0; i < n; ++i)
     {
-        const auto y = filters.template run<type>(c, x);
-
-        ControlFrame next = now;
-        if (i + 1 < n)
-        {
-            next = controlsAt(i + 1);
-            x = nextInput(i + 1, next.drive);
-            c = coefficientsAt(i + 1, next);
-        }
-
-        const int r = static_cast<int>(now.rate);
-        const int b = static_cast<int>(now.bits);
-        const Tail tail{postFilter, false, now.drive,   now.amplitude,
-                        r,          b,     lofiRouting, mixGainsFor(now.dryWet)};
-        finishFrame<numChannels>(holds, dc, tail, y, channels, i);
-        now = next;
+        // The filter, fed by the step's input (which has been through the drive when it comes first).
+        const auto filtered = filterOutput<type>(runFilter(state.filter, step.coefficients, step.input));
+        // The next sample's controls, coefficients and input, computed while the filter's chain waits.
+        const auto next = schedule.stepAfter(step, i);
+        // Drive after the filter, lo-fi, amplitude, DC blocker and dry/wet.
+        state.finishFrame(schedule.afterFilter(step), filtered, channels, i);
+        step = next;
     }
+    state.storeInto(channelStates);
+    schedule.finish();
+}
 
-    keepRunning(controls);
-    filters.store(states.filters);
-    states.holds = holds;
-    states.dcBlockers = dc;
+template <bool steady, int numChannels, FilterType type>
+LOWMANCER_LOOP void SignalChain::baselineLoop(float* const* channels, int n) noexcept
+{
+    using Schedule =
+        std::conditional_t<steady, SteadySchedule<numChannels, false>, ModulatedSchedule<numChannels, false>>;
+    runPiece<Schedule, type>(channels, n);
+}
+
+#if LOWMANCER_WIDE
+// The same loops compiled for processors with AVX-512: the same operations on the same floats, in
+// wider registers and more of them, with the passes over whole pieces.
+template <bool steady, int numChannels, FilterType type>
+LOWMANCER_LOOP LOWMANCER_WIDE_TARGET void SignalChain::wideLoop(float* const* channels, int n) noexcept
+{
+    using Schedule =
+        std::conditional_t<steady, SteadySchedule<numChannels, true>, ModulatedSchedule<numChannels, true>>;
+    runPiece<Schedule, type>(channels, n);
+}
+
+bool SignalChain::wideBuildAvailable() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init(); // may run before the constructors that set up the CPU checks
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512vl");
+    }();
+    return available;
+}
+#else
+template <bool steady, int numChannels, FilterType type>
+void SignalChain::wideLoop(float* const* channels, int n) noexcept
+{
+    baselineLoop<steady, numChannels, type>(channels, n);
+}
+
+bool SignalChain::wideBuildAvailable() noexcept
+{
+    return false;
+}
+#endif
+
+template <bool wideBuild, bool steady, int numChannels>
+constexpr SignalChain::LoopsByFilterType SignalChain::loopsByFilterType() noexcept
+{
+    if constexpr (wideBuild)
+        return {&SignalChain::wideLoop<steady, numChannels, FilterType::lowpass>,
+                &SignalChain::wideLoop<steady, numChannels, FilterType::highpass>,
+                &SignalChain::wideLoop<steady, numChannels, FilterType::bandpass>,
+                &SignalChain::wideLoop<steady, numChannels, FilterType::notch>};
+    else
+        return {&SignalChain::baselineLoop<steady, numChannels, FilterType::lowpass>,
+                &SignalChain::baselineLoop<steady, numChannels, FilterType::highpass>,
+                &SignalChain::baselineLoop<steady, numChannels, FilterType::bandpass>,
+                &SignalChain::baselineLoop<steady, numChannels, FilterType::notch>};
+}
+
+// The one place a piece's loop is chosen.
+SignalChain::Loop SignalChain::chooseLoop(int numChannels) const noexcept
+{
+    // [build: baseline, wide][schedule: modulated, steady][channels: 1, 2][filter type]
+    using ByChannels = std::array<LoopsByFilterType, 2>;
+    using BySchedule = std::array<ByChannels, 2>;
+    static constexpr std::array<BySchedule, 2> loops{
+        {{{ByChannels{loopsByFilterType<false, false, 1>(), loopsByFilterType<false, false, 2>()},
+           ByChannels{loopsByFilterType<false, true, 1>(), loopsByFilterType<false, true, 2>()}}},
+         {{ByChannels{loopsByFilterType<true, false, 1>(), loopsByFilterType<true, false, 2>()},
+           ByChannels{loopsByFilterType<true, true, 1>(), loopsByFilterType<true, true, 2>()}}}}};
+    return loops[wide ? 1 : 0][controlsAreSteady() ? 1 : 0][static_cast<std::size_t>(numChannels - 1)]
+                [static_cast<std::size_t>(filterType)];
+}
+
+// No channels to process: the controls and LFOs still run.
+void SignalChain::runControlsOnly(int n) noexcept
+{
+    const auto signals = signalPointers();
+    auto controls = loadControls();
+    for (int i = 0; i < n; ++i)
+        controls.advance(signals, i);
+    storeControls(controls);
+}
+
+// With AVX-512, the shaper over the whole piece before the filter's loop, eight samples at a time.
+bool SignalChain::shapeWholePiece(float* const* channels, int numChannels, int n, float drive,
+                                  float* (&shaped)[maxChannels]) noexcept
+{
+#if LOWMANCER_WIDE
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        shaped[ch] = shapedInput.getWritePointer(ch);
+        shapeBlockWide(channels[ch], shaped[ch], n, drive);
+    }
+    return true;
+#else
+    juce::ignoreUnused(channels, numChannels, n, drive, shaped);
+    return false;
+#endif
+}
+
+// With AVX-512, the filter's coefficients of a whole piece whose controls are in the signals.
+CoefficientArrays SignalChain::coefficientsOfWholePiece(const SignalPointers& signals, int n) noexcept
+{
+    const CoefficientArrays arrays{
+        coefficientBuffers.getWritePointer(0), coefficientBuffers.getWritePointer(1),
+        coefficientBuffers.getWritePointer(2), coefficientBuffers.getWritePointer(3)};
+#if LOWMANCER_WIDE
+    computeFilterCoefficientsWide(signals[static_cast<std::size_t>(Signal::modCutoff)],
+                                  signals[static_cast<std::size_t>(Signal::modResonance)], n, cutoffCeiling,
+                                  sampleInterval, arrays);
+#else
+    juce::ignoreUnused(signals, n);
+#endif
+    return arrays;
+}
+
+SignalChain::Controls SignalChain::loadControls() const noexcept
+{
+    return {cutoffSmoother,
+            driveSmoother,
+            amplitudeSmoother,
+            dryWetSmoother,
+            {lfos[0].getMotion(), lfos[1].getMotion()},
+            modSettings,
+            resonanceBase,
+            resonanceScale,
+            rateBase,
+            bitsBase,
+            lfoMixAmount};
+}
+
+void SignalChain::storeControls(const Controls& controls) noexcept
+{
+    cutoffSmoother = controls.cutoff;
+    driveSmoother = controls.drive;
+    amplitudeSmoother = controls.amplitude;
+    dryWetSmoother = controls.dryWet;
+    for (std::size_t n = 0; n < lfos.size(); ++n)
+        lfos[n].setMotion(controls.lfos[n]);
 }
 
 } // namespace lowmancer

@@ -7,20 +7,11 @@
 #include "dsp/Lfo.h"
 #include "dsp/LoFi.h"
 #include "dsp/TempoInfo.h"
-#include "dsp/WideFilterCoefficients.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <optional>
-
-// The loops also come in a build for wider vector units, chosen at run time (GCC and Clang on
-// x86-64).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define LOWMANCER_WIDE_BUILD 1
-#else
-#define LOWMANCER_WIDE_BUILD 0
-#endif
 
 namespace lowmancer
 {
@@ -130,31 +121,40 @@ private:
         // The controls at sample i, which are also stored there in the signals.
         ControlFrame advance(const SignalPointers& signals, int i) noexcept;
     };
-    Controls runningControls() const noexcept;
-    void keepRunning(const Controls& controls) noexcept;
+    Controls loadControls() const noexcept;
+    void storeControls(const Controls& controls) noexcept;
     static ControlFrame controlsOf(const SignalPointers& signals, int i) noexcept;
-    template <bool wideBuild>
-    std::optional<CoefficientArrays> controlsFirst(Controls& controls, const SignalPointers& signals,
-                                                   int numSamples) noexcept;
-    void processPiece(float* const* piece, int numChannels, int numSamples) noexcept;
-    void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
-    template <FilterType type>
-    void processPieceAs(float* const* piece, int numChannels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
-    void runLoop(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type, bool wideBuild>
-    void processLoop(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
-    void runLoopBaseline(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
-    void runLoopWide(float* const* channels, int numSamples) noexcept;
-    template <int numChannels, FilterType type, bool wideBuild>
-    void processChannels(float* const* channels, int numSamples) noexcept;
+
+    // The channels' state in locals while a loop runs, with the stages after the filter.
+    template <int numChannels>
+    struct LocalState;
+
+    // The two ways a piece's controls are computed (SignalChain.cpp): held for the whole piece, or
+    // advanced sample by sample.
     template <int numChannels, bool wideBuild>
-    bool shapeFirst(float* const* channels, int numSamples, float drive,
-                    float* (&shaped)[maxChannels]) noexcept;
-    template <int numChannels, FilterType type, bool wideBuild>
-    void processSteady(float* const* channels, int numSamples) noexcept;
+    class SteadySchedule;
+    template <int numChannels, bool wideBuild>
+    class ModulatedSchedule;
+
+    // The loop over a piece, compiled once per schedule, channel count, filter type and
+    // instruction set; chooseLoop picks one for each piece.
+    using Loop = void (SignalChain::*)(float* const* channels, int numSamples) noexcept;
+    Loop chooseLoop(int numChannels) const noexcept;
+    template <bool steady, int numChannels, FilterType type>
+    void baselineLoop(float* const* channels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
+    void wideLoop(float* const* channels, int numSamples) noexcept;
+    using LoopsByFilterType = std::array<Loop, numFilterTypes>;
+    template <bool wideBuild, bool steady, int numChannels>
+    static constexpr LoopsByFilterType loopsByFilterType() noexcept;
+    template <typename Schedule, FilterType type>
+    void runPiece(float* const* channels, int numSamples) noexcept;
+    bool shapeWholePiece(float* const* channels, int numChannels, int numSamples, float drive,
+                         float* (&shaped)[maxChannels]) noexcept;
+    CoefficientArrays coefficientsOfWholePiece(const SignalPointers& signals, int numSamples) noexcept;
+    void runControlsOnly(int numSamples) noexcept;
+    void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
+
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;

@@ -19,18 +19,19 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-juce::AudioBuffer<float> testInput()
+juce::AudioBuffer<float> testInput(int length = blockSize)
 {
     juce::Random random(42);
-    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::AudioBuffer<float> buffer(2, length);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < length; ++i)
             buffer.setSample(c, i, random.nextFloat() * 1.6f - 0.8f);
     return buffer;
 }
 
 std::unique_ptr<lowmancer::LowmancerAudioProcessor>
-makeProcessor(std::initializer_list<std::pair<const char*, float>> settings, double rate = sampleRate)
+makeProcessor(std::initializer_list<std::pair<const char*, float>> settings, double rate = sampleRate,
+              int maximumBlockSize = blockSize)
 {
     auto processor = std::make_unique<lowmancer::LowmancerAudioProcessor>();
     lowmancer::replaceParameterState(processor->getParameterState(), lowmancer::createDefaultStateTree());
@@ -39,17 +40,18 @@ makeProcessor(std::initializer_list<std::pair<const char*, float>> settings, dou
         auto* p = processor->getParameterState().getParameter(id);
         p->setValueNotifyingHost(p->convertTo0to1(value));
     }
-    processor->prepareToPlay(rate, blockSize);
+    processor->prepareToPlay(rate, maximumBlockSize);
     return processor;
 }
 
-void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& processor)
+void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& processor,
+                  int length = blockSize)
 {
-    const auto input = testInput();
-    juce::AudioBuffer<float> buffer(2, blockSize);
+    const auto input = testInput(length);
+    juce::AudioBuffer<float> buffer(2, length);
     juce::MidiBuffer midi;
     // Past the first ramps (60 ms), as in a running session.
-    const int warmUpBlocks = static_cast<int>(0.1 * processor.getSampleRate()) / blockSize + 1;
+    const int warmUpBlocks = static_cast<int>(0.1 * processor.getSampleRate()) / length + 1;
     for (int i = 0; i < warmUpBlocks; ++i)
     {
         buffer.makeCopyOf(input, true);
@@ -61,13 +63,22 @@ void runProcessor(benchmark::State& state, lowmancer::LowmancerAudioProcessor& p
         processor.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
     }
-    state.SetItemsProcessed(state.iterations() * blockSize);
+    state.SetItemsProcessed(state.iterations() * length);
 }
 
 void BM_ProcessBlock_Default(benchmark::State& state)
 {
     auto processor = makeProcessor({});
     runProcessor(state, *processor);
+}
+
+// Hosts run 16- to 64-sample blocks for live playing: the cost per frame should stay close to
+// that of long blocks.
+void BM_ProcessBlock_Default_Block(benchmark::State& state)
+{
+    const int length = static_cast<int>(state.range(0));
+    auto processor = makeProcessor({}, sampleRate, length);
+    runProcessor(state, *processor, length);
 }
 
 // Cost per stereo frame should not grow with the sample rate.
@@ -161,14 +172,14 @@ void BM_LatencyChain(benchmark::State& state)
     right.reset();
     const float* inLeft = input.getReadPointer(0);
     const float* inRight = input.getReadPointer(1);
-#if LOWMANCER_STEREO_SIMD
+#if LOWMANCER_SSE2
     // Both channels in one register, as the signal chain runs them.
     auto both = StereoFilterState::of(left, right);
     for (auto _ : state)
     {
-        auto sum = StereoFloat::all(0.0f);
+        auto sum = Float2(0.0f);
         for (int i = 0; i < blockSize; ++i)
-            sum = sum + runFilter(both, c, StereoFloat::of(inLeft[i], inRight[i])).lowpass;
+            sum = sum + runFilter(both, c, Float2::of(inLeft[i], inRight[i])).lowpass;
         benchmark::DoNotOptimize(sum.left());
     }
 #else
@@ -247,6 +258,7 @@ BENCHMARK(BM_Floor_Modulated);
 BENCHMARK(BM_LatencyChain);
 BENCHMARK(BM_ProcessBlock_Default_96k);
 BENCHMARK(BM_ProcessBlock_Default_192k);
+BENCHMARK(BM_ProcessBlock_Default_Block)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(BM_SignalChain_Default)->Arg(0)->Arg(1);
 BENCHMARK(BM_SignalChain_Modulated)->Arg(0)->Arg(1);
 
@@ -277,11 +289,18 @@ public:
         ratio("BM_ProcessBlock_Modulated", "BM_Floor_Modulated", 0.7);
         ratio("BM_ProcessBlock_Default", "BM_LatencyChain", 1.5);
         for (const auto& [name, t] : timePerIteration)
-            GetOutputStream() << name << ": " << std::fixed << std::setprecision(1) << t / blockSize
+            GetOutputStream() << name << ": " << std::fixed << std::setprecision(1) << t / framesOf(name)
                               << " ns per stereo frame\n";
     }
 
 private:
+    // The block length of a benchmark: its argument where it names one.
+    static double framesOf(const std::string& name)
+    {
+        const std::string blocks = "BM_ProcessBlock_Default_Block/";
+        return name.rfind(blocks, 0) == 0 ? std::stod(name.substr(blocks.size())) : blockSize;
+    }
+
     void ratio(const std::string& measured, const std::string& reference, double target)
     {
         const auto m = timePerIteration.find(measured);

@@ -1,7 +1,6 @@
 #include "dsp/Distortion.h"
 #include "dsp/LoFi.h"
 #include "dsp/SignalChain.h"
-#include "dsp/WideShaper.h"
 
 #include "../../support/FloatSweep.h"
 
@@ -26,7 +25,7 @@ TEST(Distortion, SineShaperFoldsPastThePeak)
         EXPECT_EQ(shape(0.0f, d), 0.0f);
 }
 
-#if LOWMANCER_WIDE_MATH
+#if LOWMANCER_WIDE
 using testing_support::sameBits;
 
 namespace

@@ -1,5 +1,5 @@
 #include "dsp/FastMath.h"
-#include "dsp/StereoMath.h"
+#include "dsp/Filter.h"
 
 #include "../../support/FloatSweep.h"
 
@@ -74,7 +74,7 @@ TEST(FastMath, LargeAndSpecialInputs)
     EXPECT_TRUE(std::isnan(sinRounded(inf)));
 }
 
-#if LOWMANCER_STEREO_SIMD
+#if LOWMANCER_SSE2
 // Both lanes of the vector forms equal the scalar functions, for every float in and a little past
 // the approximated range in one lane and another float, of the other sign, in the other lane.
 TEST(FastMath, StereoFormsEqualTheScalarFunctions)
@@ -83,12 +83,17 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
     {
         const char* name;
         float (*scalar)(float);
-        StereoFloat (*stereo)(StereoFloat);
+        Float2 (*stereo)(Float2);
         std::uint32_t end;
     } forms[] = {{"tanh", tanhRounded, tanhRounded, functions[0].end},
                  {"sin", sinRounded, sinRounded, functions[1].end},
                  {"tanh of the band-pass node", [](float y) { return tanhRounded(1.04f * y); },
-                  [](StereoFloat y) { return tanhOfProduct(1.04f, y); }, functions[0].end}};
+                  [](Float2 y)
+                  {
+                      // the segment chosen from the exact argument
+                      return tanhSteered(1.04f, y, widen(Float2(1.04f * detail::tanhSteps) * y)).rounded;
+                  },
+                  functions[0].end}};
     for (const auto& f : forms)
     {
         std::atomic<std::uint64_t> mismatches{0};
@@ -99,7 +104,7 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
             {
                 const float left = floatFromBits(bits);
                 const float right = floatFromBits((f.end - 1 - bits) | 0x80000000u);
-                const auto both = f.stereo(StereoFloat::of(left, right));
+                const auto both = f.stereo(Float2::of(left, right));
                 found += sameBits(both.left(), f.scalar(left)) ? 0 : 1;
                 found += sameBits(both.right(), f.scalar(right)) ? 0 : 1;
             }
@@ -110,16 +115,16 @@ TEST(FastMath, StereoFormsEqualTheScalarFunctions)
     }
     // Lanes the scalar functions hand to the library: the other lane is unaffected.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const auto mixed = tanhRounded(StereoFloat::of(0.3f, nan));
+    const auto mixed = tanhRounded(Float2::of(0.3f, nan));
     EXPECT_TRUE(sameBits(mixed.left(), tanhRounded(0.3f)));
     EXPECT_TRUE(std::isnan(mixed.right()));
-    const auto large = sinRounded(StereoFloat::of(1.0e6f, -0.25f));
+    const auto large = sinRounded(Float2::of(1.0e6f, -0.25f));
     EXPECT_TRUE(sameBits(large.left(), sinRounded(1.0e6f)));
     EXPECT_TRUE(sameBits(large.right(), sinRounded(-0.25f)));
 }
 #endif
 
-#if LOWMANCER_STEREO_SIMD
+#if LOWMANCER_SSE2
 // The filter's loop chooses the tanh's table segment from an estimate of the argument. Wherever an
 // estimate can pick the neighbour of the nearest segment and still be used (the argument within
 // tanhReach of the neighbour's centre), that segment gives the library's result too: every such
@@ -129,10 +134,7 @@ TEST(FastMath, TanhSegmentChosenFromAnEstimate)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const auto exact = [](float x) { return static_cast<float>(std::tanh(static_cast<double>(x))); };
     const auto withEstimates = [](float left, double leftEstimate, float right, double rightEstimate)
-    {
-        return tanhOfProduct(1.0f, StereoFloat::of(left, right), _mm_setr_pd(leftEstimate, rightEstimate))
-            .rounded;
-    };
+    { return tanhSteered(1.0f, Float2::of(left, right), Double2::of(leftEstimate, rightEstimate)).rounded; };
 
     std::atomic<std::uint64_t> checked{0}, mismatches{0};
     std::atomic<std::uint32_t> firstMismatch{0};

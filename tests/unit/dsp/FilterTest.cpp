@@ -1,6 +1,5 @@
 #include "dsp/Filter.h"
 #include "dsp/SignalChain.h"
-#include "dsp/WideFilterCoefficients.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +209,7 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
     }
 }
 
-#if LOWMANCER_WIDE_MATH
+#if LOWMANCER_WIDE
 // The wide build's pass over a piece of per-sample cutoffs and resonances gives
 // computeFilterCoefficients' floats for every sample: every 1009th float cutoff from 0 to past the
 // ceiling (so that the ceiling applies, and below 80 Hz the tangent's small-angle end too), each with
@@ -252,7 +251,7 @@ TEST(Filter, WideCoefficientsEqualTheScalarOnes)
 }
 #endif
 
-#if LOWMANCER_STEREO_SIMD
+#if LOWMANCER_SSE2
 // The stereo filter picks each sample's tanh segment from an estimate made before the previous
 // sample is finished. However far off that estimate is (huge states, jumps, a resonant ring),
 // both lanes give the scalar filter's samples exactly.
@@ -295,7 +294,7 @@ TEST(Filter, StereoFilterEqualsTheScalarOneWhateverTheSignal)
             const float xl = input(i, 0), xr = input(i, 1);
             const auto l = runFilter(left, c, xl);
             const auto r = runFilter(right, c, xr);
-            const auto o = runFilter(both, c, StereoFloat::of(xl, xr));
+            const auto o = runFilter(both, c, Float2::of(xl, xr));
             const float expected[] = {l.lowpass, l.highpass, l.bandpass, r.lowpass, r.highpass, r.bandpass};
             const float got[] = {o.lowpass.left(),  o.highpass.left(),  o.bandpass.left(),
                                  o.lowpass.right(), o.highpass.right(), o.bandpass.right()};
