@@ -4,8 +4,10 @@
 //
 // - LOWMANCER_SSE2: x86-64, where SSE2 is part of the architecture. The two channels of a stereo
 //   signal then share one vector register (Lanes.h).
-// - LOWMANCER_WIDE: the loops are also compiled for processors with AVX-512 and chosen at run
-//   time (GCC and Clang on x86-64). LOWMANCER_WIDE_TARGET marks the functions of that build.
+// - LOWMANCER_WIDE: the loops are also compiled for processors with AVX2 and for processors with
+//   AVX-512, and chosen at run time (GCC and Clang on x86-64). LOWMANCER_AVX2_TARGET and
+//   LOWMANCER_WIDE_TARGET mark the functions of those builds; only the AVX-512 one uses wider
+//   lanes (Lanes.h), the AVX2 one compiles the same code with the newer instruction encoding.
 // - Multiplies and adds are never fused (-ffp-contract=off, set by the build): every width then
 //   performs the same float operations, so every width gives the same samples.
 
@@ -19,9 +21,11 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LOWMANCER_WIDE 1
 #include <immintrin.h>
+#define LOWMANCER_AVX2_TARGET __attribute__((target("avx2")))
 #define LOWMANCER_WIDE_TARGET __attribute__((target("avx2,avx512f,avx512vl")))
 #else
 #define LOWMANCER_WIDE 0
+#define LOWMANCER_AVX2_TARGET
 #define LOWMANCER_WIDE_TARGET
 #endif
 

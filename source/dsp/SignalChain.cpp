@@ -13,17 +13,20 @@
 // arranged so that the processor computes it while the chain waits:
 // - both channels share vector registers (width 2, Lanes.h), and the node's tanh reads its table
 //   segment from an estimate made a sample early (bandpassNode in Filter.h);
-// - the next sample's controls, coefficients and filter input are computed before this sample's
-//   tail (lo-fi, DC blocker, mix); with steady controls the filter inputs are shaped two samples
-//   ahead, not more: each frame held ahead takes a vector register, and with SSE2's sixteen the
-//   filter's state would go to the stack;
-// - all state a loop advances lives in locals for the loop (LocalState, Controls): as members it
-//   could alias the channel data, which would send every update through memory;
+// - the next sample's controls, coefficients and filter input (its Step) are computed before this
+//   sample's stages after the filter (lo-fi, DC blocker, mix); with steady controls the filter
+//   inputs are shaped two samples ahead, not more: each frame held ahead takes a vector register,
+//   and with SSE2's sixteen the filter's state would go to the stack;
+// - all state a loop advances lives in locals for the loop (LocalState, Controls, the Step): as
+//   members it could alias the channel data, or be kept in memory as part of a larger object,
+//   which would send every update through memory;
 // - one loop per schedule, channel count and filter output, each a function of its own with
 //   everything inlined, so that the register allocator sees one loop at a time;
-// - with AVX-512 (the wide build, chosen at run time), work that does not depend on the filter
-//   runs as passes over the whole piece, eight samples at a time: the shaper when the drive
-//   holds, and a modulated piece's controls and filter coefficients.
+// - the loops are compiled three times and chosen at run time (chooseLoop): for the x86-64
+//   baseline, for AVX2 (the same code in the three-operand encoding, about 4 % faster steady and
+//   6 % modulated) and for AVX-512, the wide build: there work that does not depend on the
+//   filter runs as passes over the whole piece, eight samples at a time (the shaper when the
+//   drive holds, and a modulated piece's controls and filter coefficients).
 // The transcendental functions give exactly the library's floats (FastMath.h), so every path and
 // every build gives the same samples.
 
@@ -606,6 +609,15 @@ LOWMANCER_LOOP void SignalChain::baselineLoop(float* const* channels, int n) noe
 }
 
 #if LOWMANCER_WIDE
+// The same loops in the newer encoding (three-operand instructions): no passes, the same floats.
+template <bool steady, int numChannels, FilterType type>
+LOWMANCER_LOOP LOWMANCER_AVX2_TARGET void SignalChain::avx2Loop(float* const* channels, int n) noexcept
+{
+    using Schedule =
+        std::conditional_t<steady, SteadySchedule<numChannels, false>, ModulatedSchedule<numChannels, false>>;
+    runPiece<Schedule, type>(channels, n);
+}
+
 // The same loops compiled for processors with AVX-512: the same operations on the same floats, in
 // wider registers and more of them, with the passes over whole pieces.
 template <bool steady, int numChannels, FilterType type>
@@ -616,57 +628,100 @@ LOWMANCER_LOOP LOWMANCER_WIDE_TARGET void SignalChain::wideLoop(float* const* ch
     runPiece<Schedule, type>(channels, n);
 }
 
-bool SignalChain::wideBuildAvailable() noexcept
+bool SignalChain::available(InstructionSet set) noexcept
 {
-    static const bool available = []
+    static const bool avx2 = []
     {
         __builtin_cpu_init(); // may run before the constructors that set up the CPU checks
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512vl");
+        return __builtin_cpu_supports("avx2") != 0;
     }();
-    return available;
+    static const bool avx512 = []
+    {
+        __builtin_cpu_init();
+        return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    }();
+    switch (set)
+    {
+    case InstructionSet::sse2:
+        return true;
+    case InstructionSet::avx2:
+        return avx2;
+    case InstructionSet::avx512:
+        return avx512;
+    }
+    return false;
 }
 #else
+template <bool steady, int numChannels, FilterType type>
+void SignalChain::avx2Loop(float* const* channels, int n) noexcept
+{
+    baselineLoop<steady, numChannels, type>(channels, n);
+}
+
 template <bool steady, int numChannels, FilterType type>
 void SignalChain::wideLoop(float* const* channels, int n) noexcept
 {
     baselineLoop<steady, numChannels, type>(channels, n);
 }
 
-bool SignalChain::wideBuildAvailable() noexcept
+bool SignalChain::available(InstructionSet set) noexcept
 {
-    return false;
+    return set == InstructionSet::sse2;
 }
 #endif
 
-template <bool wideBuild, bool steady, int numChannels>
+SignalChain::InstructionSet SignalChain::newestAvailable() noexcept
+{
+    for (const auto set : {InstructionSet::avx512, InstructionSet::avx2})
+        if (available(set))
+            return set;
+    return InstructionSet::sse2;
+}
+
+void SignalChain::setInstructionSet(InstructionSet set) noexcept
+{
+    while (!available(set))
+        set = static_cast<InstructionSet>(static_cast<int>(set) - 1);
+    instructionSet = set;
+}
+
+template <SignalChain::InstructionSet set, bool steady, int numChannels>
 constexpr SignalChain::LoopsByFilterType SignalChain::loopsByFilterType() noexcept
 {
-    if constexpr (wideBuild)
-        return {&SignalChain::wideLoop<steady, numChannels, FilterType::lowpass>,
-                &SignalChain::wideLoop<steady, numChannels, FilterType::highpass>,
-                &SignalChain::wideLoop<steady, numChannels, FilterType::bandpass>,
-                &SignalChain::wideLoop<steady, numChannels, FilterType::notch>};
+    using F = FilterType;
+    if constexpr (set == InstructionSet::avx512)
+        return {&SignalChain::wideLoop<steady, numChannels, F::lowpass>,
+                &SignalChain::wideLoop<steady, numChannels, F::highpass>,
+                &SignalChain::wideLoop<steady, numChannels, F::bandpass>,
+                &SignalChain::wideLoop<steady, numChannels, F::notch>};
+    else if constexpr (set == InstructionSet::avx2)
+        return {&SignalChain::avx2Loop<steady, numChannels, F::lowpass>,
+                &SignalChain::avx2Loop<steady, numChannels, F::highpass>,
+                &SignalChain::avx2Loop<steady, numChannels, F::bandpass>,
+                &SignalChain::avx2Loop<steady, numChannels, F::notch>};
     else
-        return {&SignalChain::baselineLoop<steady, numChannels, FilterType::lowpass>,
-                &SignalChain::baselineLoop<steady, numChannels, FilterType::highpass>,
-                &SignalChain::baselineLoop<steady, numChannels, FilterType::bandpass>,
-                &SignalChain::baselineLoop<steady, numChannels, FilterType::notch>};
+        return {&SignalChain::baselineLoop<steady, numChannels, F::lowpass>,
+                &SignalChain::baselineLoop<steady, numChannels, F::highpass>,
+                &SignalChain::baselineLoop<steady, numChannels, F::bandpass>,
+                &SignalChain::baselineLoop<steady, numChannels, F::notch>};
 }
 
 // The one place a piece's loop is chosen.
 SignalChain::Loop SignalChain::chooseLoop(int numChannels) const noexcept
 {
-    // [build: baseline, wide][schedule: modulated, steady][channels: 1, 2][filter type]
+    // [instruction set][schedule: modulated, steady][channels: 1, 2][filter type]
     using ByChannels = std::array<LoopsByFilterType, 2>;
     using BySchedule = std::array<ByChannels, 2>;
-    static constexpr std::array<BySchedule, 2> loops{
-        {{{ByChannels{loopsByFilterType<false, false, 1>(), loopsByFilterType<false, false, 2>()},
-           ByChannels{loopsByFilterType<false, true, 1>(), loopsByFilterType<false, true, 2>()}}},
-         {{ByChannels{loopsByFilterType<true, false, 1>(), loopsByFilterType<true, false, 2>()},
-           ByChannels{loopsByFilterType<true, true, 1>(), loopsByFilterType<true, true, 2>()}}}}};
-    return loops[wide ? 1 : 0][controlsAreSteady() ? 1 : 0][static_cast<std::size_t>(numChannels - 1)]
-                [static_cast<std::size_t>(filterType)];
+    using I = InstructionSet;
+    static constexpr std::array<BySchedule, 3> loops{
+        {{{ByChannels{loopsByFilterType<I::sse2, false, 1>(), loopsByFilterType<I::sse2, false, 2>()},
+           ByChannels{loopsByFilterType<I::sse2, true, 1>(), loopsByFilterType<I::sse2, true, 2>()}}},
+         {{ByChannels{loopsByFilterType<I::avx2, false, 1>(), loopsByFilterType<I::avx2, false, 2>()},
+           ByChannels{loopsByFilterType<I::avx2, true, 1>(), loopsByFilterType<I::avx2, true, 2>()}}},
+         {{ByChannels{loopsByFilterType<I::avx512, false, 1>(), loopsByFilterType<I::avx512, false, 2>()},
+           ByChannels{loopsByFilterType<I::avx512, true, 1>(), loopsByFilterType<I::avx512, true, 2>()}}}}};
+    return loops[static_cast<std::size_t>(instructionSet)][controlsAreSteady() ? 1 : 0]
+                [static_cast<std::size_t>(numChannels - 1)][static_cast<std::size_t>(filterType)];
 }
 
 // No channels to process: the controls and LFOs still run.

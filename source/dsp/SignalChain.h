@@ -43,11 +43,20 @@ public:
     // and infinite input samples are processed as silence.
     void process(float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // Whether this processor can run the wide build of the loops (x86-64 with AVX-512), and
-    // whether this chain does: by default wherever it can. The samples are the same either way.
-    static bool wideBuildAvailable() noexcept;
-    void setWideBuild(bool enabled) noexcept { wide = enabled && wideBuildAvailable(); }
-    bool usesWideBuild() const noexcept { return wide; }
+    // The instruction sets the loops are compiled for, chosen at run time: the x86-64 baseline,
+    // AVX2, and AVX-512 (the wide build, which also runs passes over whole pieces eight samples at
+    // a time). The samples are the same whichever runs; by default the newest this processor has.
+    enum class InstructionSet
+    {
+        sse2,
+        avx2,
+        avx512
+    };
+    static bool available(InstructionSet set) noexcept;
+    static InstructionSet newestAvailable() noexcept;
+    // Sets the instruction set, or the newest available below it.
+    void setInstructionSet(InstructionSet set) noexcept;
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     float getResonanceScale() const noexcept { return resonanceScale; }
@@ -143,9 +152,11 @@ private:
     template <bool steady, int numChannels, FilterType type>
     void baselineLoop(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>
+    void avx2Loop(float* const* channels, int numSamples) noexcept;
+    template <bool steady, int numChannels, FilterType type>
     void wideLoop(float* const* channels, int numSamples) noexcept;
     using LoopsByFilterType = std::array<Loop, numFilterTypes>;
-    template <bool wideBuild, bool steady, int numChannels>
+    template <InstructionSet set, bool steady, int numChannels>
     static constexpr LoopsByFilterType loopsByFilterType() noexcept;
     template <typename Schedule, FilterType type>
     void runPiece(float* const* channels, int numSamples) noexcept;
@@ -160,7 +171,7 @@ private:
     const FilterCoefficients& coefficientsFor(float cutoff, float resonance) noexcept;
     MixGains mixGainsFor(float dryWet) noexcept;
 
-    bool wide = wideBuildAvailable();
+    InstructionSet instructionSet = newestAvailable();
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;

@@ -194,17 +194,19 @@ void BM_LatencyChain(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
-// The signal chain alone in the baseline build (argument 0) and, where the processor has it, the
-// wide build (1): the same scenarios as the processBlock benchmarks.
+// The signal chain alone, compiled for each instruction set (argument 0: the SSE2 baseline, 1: AVX2,
+// 2: AVX-512, where the processor has it): the same scenarios as the processBlock benchmarks.
 void runChain(benchmark::State& state, const lowmancer::BlockParameters& p)
 {
-    lowmancer::SignalChain chain;
-    chain.setWideBuild(state.range(0) != 0);
-    if (state.range(0) != 0 && !chain.usesWideBuild())
+    using Set = lowmancer::SignalChain::InstructionSet;
+    const auto set = static_cast<Set>(state.range(0));
+    if (!lowmancer::SignalChain::available(set))
     {
-        state.SkipWithError("no wide build on this processor");
+        state.SkipWithError("this processor lacks the instruction set");
         return;
     }
+    lowmancer::SignalChain chain;
+    chain.setInstructionSet(set);
     chain.prepare(sampleRate, blockSize);
     const auto input = testInput();
     juce::AudioBuffer<float> buffer(2, blockSize);
@@ -259,8 +261,8 @@ BENCHMARK(BM_LatencyChain);
 BENCHMARK(BM_ProcessBlock_Default_96k);
 BENCHMARK(BM_ProcessBlock_Default_192k);
 BENCHMARK(BM_ProcessBlock_Default_Block)->Arg(16)->Arg(32)->Arg(64);
-BENCHMARK(BM_SignalChain_Default)->Arg(0)->Arg(1);
-BENCHMARK(BM_SignalChain_Modulated)->Arg(0)->Arg(1);
+BENCHMARK(BM_SignalChain_Default)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SignalChain_Modulated)->Arg(0)->Arg(1)->Arg(2);
 
 // Prints, after the usual table, each processBlock benchmark as a multiple of its floor, from the
 // fastest repetition of each (the least disturbed by whatever else the machine is doing).

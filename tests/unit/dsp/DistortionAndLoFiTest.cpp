@@ -46,7 +46,7 @@ std::size_t wideShaperMismatches(const std::vector<float>& in, float drive)
 // lowest drive.
 TEST(Distortion, WideShaperEqualsTheShaperForEveryFloat)
 {
-    if (!SignalChain::wideBuildAvailable())
+    if (!SignalChain::available(SignalChain::InstructionSet::avx512))
         GTEST_SKIP() << "this processor has no AVX-512";
 
     constexpr std::uint32_t end = 0x42900000u; // 72
@@ -76,7 +76,7 @@ TEST(Distortion, WideShaperEqualsTheShaperForEveryFloat)
 // and lanes that go to the library (huge, infinite, not a number) or are tiny beside ordinary ones.
 TEST(Distortion, WideShaperPiecesAndSpecialLanes)
 {
-    if (!SignalChain::wideBuildAvailable())
+    if (!SignalChain::available(SignalChain::InstructionSet::avx512))
         GTEST_SKIP() << "this processor has no AVX-512";
 
     std::mt19937 random(7);

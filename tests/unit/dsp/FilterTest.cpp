@@ -216,7 +216,7 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
 // a random resonance, at sample rates from 22.05 to 192 kHz; pieces of odd lengths.
 TEST(Filter, WideCoefficientsEqualTheScalarOnes)
 {
-    if (!SignalChain::wideBuildAvailable())
+    if (!SignalChain::available(SignalChain::InstructionSet::avx512))
         GTEST_SKIP() << "this processor has no AVX-512";
 
     std::mt19937 random(3);

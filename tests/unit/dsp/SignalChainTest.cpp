@@ -97,16 +97,19 @@ class MatchesPlainEvaluation : public testing::TestWithParam<ReferenceCase>
 };
 } // namespace
 
-// Both builds of the loops, where the processor has the wide one.
+// Every build of the loops this processor can run.
 TEST_P(MatchesPlainEvaluation, SampleForSample)
 {
     const auto& c = GetParam();
-    for (const bool wide : {false, true})
+    using Set = SignalChain::InstructionSet;
+    for (const auto set : {Set::sse2, Set::avx2, Set::avx512})
     {
-        SCOPED_TRACE(wide ? "wide build" : "baseline build");
+        if (!SignalChain::available(set))
+            continue;
+        SCOPED_TRACE("instruction set " + std::to_string(static_cast<int>(set)));
         SignalChain chain;
-        chain.setWideBuild(wide);
-        ASSERT_EQ(chain.usesWideBuild(), wide && SignalChain::wideBuildAvailable());
+        chain.setInstructionSet(set);
+        ASSERT_EQ(chain.getInstructionSet(), set);
         reference::Chain plain;
         chain.prepare(c.sampleRate, 256);
         plain.prepare(c.sampleRate);
