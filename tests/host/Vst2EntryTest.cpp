@@ -7,8 +7,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -138,4 +141,88 @@ TEST_F(Vst2Entry, ProcessesAndSavesAChunk)
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(std::memcmp(chunk, "VC2!", 4), 0) << "binary XML";
     dispatch(effMainsChanged, 0, 0);
+}
+
+namespace
+{
+// One instance of the module driven by a host callback of its own, for comparing call orders.
+class Vst2Instance
+{
+public:
+    explicit Vst2Instance(void* library)
+    {
+        auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
+        effect = entry(hostCallback);
+        dispatch(effOpen);
+        // No modulation: every LFO waveform, random ones included, then leaves the sound alone.
+        for (int i = 0; i < effect->numParams; ++i)
+        {
+            char name[256] = {};
+            dispatch(effGetParamName, i, 0, name);
+            if (std::string(name).find("Source") != std::string::npos)
+                effect->setParameter(effect, i, 0.0f);
+        }
+    }
+    ~Vst2Instance()
+    {
+        dispatch(effMainsChanged, 0, 0);
+        dispatch(effClose);
+    }
+
+    VstIntPtr dispatch(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+
+    // A second of a two-tone signal in blocks of `block` samples.
+    std::vector<float> process(int block)
+    {
+        constexpr int length = 48000;
+        std::vector<float> left(length), right(length), outLeft(length), outRight(length);
+        for (int i = 0; i < length; ++i)
+        {
+            left[static_cast<std::size_t>(i)] = 0.5f * std::sin(0.031f * static_cast<float>(i));
+            right[static_cast<std::size_t>(i)] = 0.4f * std::sin(0.17f * static_cast<float>(i));
+        }
+        for (int offset = 0; offset < length; offset += block)
+        {
+            const auto at = static_cast<std::size_t>(offset);
+            float* inputs[] = {left.data() + at, right.data() + at};
+            float* outputs[] = {outLeft.data() + at, outRight.data() + at};
+            effect->processReplacing(effect, inputs, outputs, std::min(block, length - offset));
+        }
+        outLeft.insert(outLeft.end(), outRight.begin(), outRight.end());
+        return outLeft;
+    }
+
+private:
+    AEffect* effect = nullptr;
+};
+} // namespace
+
+// Audacity resumes the plug-in at 44.1 kHz and sets the track's rate only after processing has
+// started: the plug-in must follow the rate set last, and sound exactly as if the host had set it
+// first. Likewise for a block size larger than the one prepared.
+TEST_F(Vst2Entry, FollowsASampleRateSetWhileRunning)
+{
+    Vst2Instance inHostOrder(library), inAudacityOrder(library), atTheFirstRate(library);
+
+    inHostOrder.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    inHostOrder.dispatch(effSetBlockSize, 0, 8192);
+    inHostOrder.dispatch(effMainsChanged, 0, 1);
+    inHostOrder.dispatch(effStartProcess);
+    const auto expected = inHostOrder.process(8192);
+
+    inAudacityOrder.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    inAudacityOrder.dispatch(effSetBlockSize, 0, 512);
+    inAudacityOrder.dispatch(effMainsChanged, 0, 1);
+    inAudacityOrder.dispatch(effStartProcess);
+    inAudacityOrder.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    inAudacityOrder.dispatch(effSetBlockSize, 0, 8192);
+    EXPECT_TRUE(inAudacityOrder.process(8192) == expected) << "the rate set while running";
+
+    atTheFirstRate.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    atTheFirstRate.dispatch(effSetBlockSize, 0, 8192);
+    atTheFirstRate.dispatch(effMainsChanged, 0, 1);
+    EXPECT_FALSE(atTheFirstRate.process(8192) == expected) << "the rate is audible in the result";
 }
