@@ -23,7 +23,9 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root/usr/share/applications/audio.tessaline.lowmancer.desktop" || fail "desktop file"
 appstreamcli validate --no-net "$root/usr/share/metainfo/audio.tessaline.lowmancer.metainfo.xml" || fail "AppStream"
+[ "$(readlink "$root/usr/lib/vst/Lowmancer.so")" = ../lxvst/Lowmancer.so ] || fail "/usr/lib/vst/Lowmancer.so"
 for f in usr/lib/vst3/Lowmancer.vst3 usr/lib/lv2/Lowmancer.lv2/manifest.ttl usr/lib/lxvst/Lowmancer.so \
+         usr/lib/vst/Lowmancer.so \
          usr/bin/lowmancer usr/bin/lowmancer-render usr/share/man/man1/lowmancer-render.1.gz \
          usr/share/icons/hicolor/scalable/apps/audio.tessaline.lowmancer.svg \
          usr/share/lowmancer/presets/Hollow_Ox.lmp usr/share/doc/lowmancer/copyright; do
