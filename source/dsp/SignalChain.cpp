@@ -372,6 +372,38 @@ SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals,
 // ---------------------------------------------------------------------------------------------
 // Schedules: where a loop's controls, filter coefficients and filter inputs come from.
 
+// The filter's input: the channels, through the drive when it comes before the filter. With
+// AVX-512 and a drive that holds for the piece, the whole piece is shaped in one pass first.
+template <int numChannels, bool wideBuild>
+class SignalChain::FilterInput
+{
+public:
+    using Frame = typename Channels<numChannels>::Frame;
+
+    FilterInput(SignalChain& chain, float* const* channelData, int n, bool driveHolds, float drive) noexcept
+        : channels(channelData)
+        , preFilter(chain.distortionRouting == DistortionRouting::preFilter)
+    {
+        if constexpr (wideBuild)
+            if (preFilter && driveHolds)
+                shapedFirst = chain.shapeWholePiece(channels, numChannels, n, drive, shaped);
+    }
+
+    LOWMANCER_INLINE Frame at(int i, float drive) const noexcept
+    {
+        if (shapedFirst)
+            return Channels<numChannels>::read(shaped, i);
+        const Frame x = Channels<numChannels>::read(channels, i);
+        return preFilter ? shape(x, drive) : x;
+    }
+
+private:
+    float* const* channels;
+    bool preFilter;
+    bool shapedFirst = false;
+    float* shaped[maxChannels] = {};
+};
+
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece, and
 // only the LFOs move (they run whether anything uses them or not).
 template <int channelCount, bool wideBuild>
@@ -381,28 +413,30 @@ public:
     static constexpr int numChannels = channelCount;
     using Frame = typename Channels<numChannels>::Frame;
 
-    SteadySchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
+    SteadySchedule(SignalChain& owner, float* const* channels, int numSamples) noexcept
         : chain(owner)
-        , channels(channelData)
         , n(numSamples)
         , drive(owner.driveSmoother.getTargetValue())
-        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
+        , inputs(owner, channels, numSamples, true, drive)
     {
         const auto signals = chain.signalPointers();
-        const auto fill = [&](Signal s, float v)
-        { std::fill(signals[static_cast<std::size_t>(s)], signals[static_cast<std::size_t>(s)] + n, v); };
         const float cutoff = chain.cutoffSmoother.getTargetValue();
         const float amplitude = chain.amplitudeSmoother.getTargetValue();
         const float dryWet = std::clamp(chain.dryWetSmoother.getTargetValue(), 0.0f, 1.0f);
-        fill(Signal::amplitudeGain, amplitude);
-        fill(Signal::dryWet, dryWet);
-        fill(Signal::cutoff, cutoff);
-        fill(Signal::drive, drive);
-        fill(Signal::modCutoff, cutoff);
-        fill(Signal::modResonance, chain.resonanceBase);
-        fill(Signal::modRate, chain.rateBase);
-        fill(Signal::modBits, chain.bitsBase);
-        fill(Signal::modDryWet, dryWet);
+        if (chain.recordingEverySignal)
+        {
+            const auto fill = [&](Signal s, float v)
+            { std::fill(signals[static_cast<std::size_t>(s)], signals[static_cast<std::size_t>(s)] + n, v); };
+            fill(Signal::amplitudeGain, amplitude);
+            fill(Signal::dryWet, dryWet);
+            fill(Signal::cutoff, cutoff);
+            fill(Signal::drive, drive);
+            fill(Signal::modCutoff, cutoff);
+            fill(Signal::modResonance, chain.resonanceBase);
+            fill(Signal::modRate, chain.rateBase);
+            fill(Signal::modBits, chain.bitsBase);
+            fill(Signal::modDryWet, dryWet);
+        }
         lfo1 = signals[static_cast<std::size_t>(Signal::lfo1)];
         lfo2 = signals[static_cast<std::size_t>(Signal::lfo2)];
         lfoMix = signals[static_cast<std::size_t>(Signal::lfoMix)];
@@ -418,10 +452,6 @@ public:
                  bits,
                  chain.lofiRouting,
                  chain.mixGainsFor(dryWet)};
-
-        if constexpr (wideBuild)
-            if (preFilter)
-                shapedFirst = chain.shapeWholePiece(channels, numChannels, n, drive, shaped);
     }
 
     // The filter's input and coefficients at one sample, and the next sample's input: filter
@@ -448,23 +478,12 @@ public:
     void finish() noexcept {}
 
 private:
-    LOWMANCER_INLINE Frame inputAt(int i) const noexcept
-    {
-        if (i >= n)
-            return Frame{};
-        if (shapedFirst)
-            return Channels<numChannels>::read(shaped, i);
-        const Frame x = Channels<numChannels>::read(channels, i);
-        return preFilter ? shape(x, drive) : x;
-    }
+    LOWMANCER_INLINE Frame inputAt(int i) const noexcept { return i < n ? inputs.at(i, drive) : Frame{}; }
 
     SignalChain& chain;
-    float* const* channels;
     int n;
     float drive;
-    bool preFilter;
-    bool shapedFirst = false;
-    float* shaped[maxChannels] = {};
+    FilterInput<numChannels, wideBuild> inputs;
     float *lfo1, *lfo2, *lfoMix;
     FilterCoefficients c;
     AfterFilter after;
@@ -480,20 +499,17 @@ public:
     static constexpr int numChannels = channelCount;
     using Frame = typename Channels<numChannels>::Frame;
 
-    ModulatedSchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
+    ModulatedSchedule(SignalChain& owner, float* const* channels, int numSamples) noexcept
         : chain(owner)
-        , channels(channelData)
         , n(numSamples)
-        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
         , postFilter(owner.distortionRouting == DistortionRouting::postFilter)
+        , inputs(owner, channels, numSamples, !owner.driveSmoother.isSmoothing(),
+                 owner.driveSmoother.getTargetValue())
         , signals(owner.signalPointers())
         , controls(owner.loadControls())
     {
         if constexpr (wideBuild)
         {
-            if (preFilter && !chain.driveSmoother.isSmoothing())
-                shapedFirst = chain.shapeWholePiece(channels, numChannels, n,
-                                                    chain.driveSmoother.getTargetValue(), shaped);
             // The whole piece's controls first, then its coefficients eight samples at a time;
             // the loop reads both back.
             for (int i = 0; i < n; ++i)
@@ -536,7 +552,7 @@ private:
     {
         Step step;
         step.controls = controlsAt(i);
-        step.input = inputAt(i, step.controls.drive);
+        step.input = inputs.at(i, step.controls.drive);
         step.coefficients = coefficientsAt(i, step.controls);
         return step;
     }
@@ -554,20 +570,10 @@ private:
         else
             return chain.coefficientsFor(f.cutoff, f.resonance);
     }
-    LOWMANCER_INLINE Frame inputAt(int i, float drive) const noexcept
-    {
-        if (shapedFirst)
-            return Channels<numChannels>::read(shaped, i);
-        const Frame input = Channels<numChannels>::read(channels, i);
-        return preFilter ? shape(input, drive) : input;
-    }
-
     SignalChain& chain;
-    float* const* channels;
     int n;
-    bool preFilter, postFilter;
-    bool shapedFirst = false;
-    float* shaped[maxChannels] = {};
+    bool postFilter;
+    FilterInput<numChannels, wideBuild> inputs;
     SignalPointers signals;
     Controls controls;
     CoefficientArrays coefficientArrays{};

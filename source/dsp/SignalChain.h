@@ -72,7 +72,10 @@ public:
         return channelStates.holds[static_cast<std::size_t>(channel)];
     }
 
-    // The per-sample control signals of the last piece processed, one work buffer each.
+    // The per-sample control signals of the last piece processed, one work buffer each: for tests.
+    // Pieces whose controls hold still leave the held ones unwritten unless every signal is
+    // recorded (the processor does not ask for it: a steady piece then costs nothing for them).
+    void recordEverySignal(bool enabled) noexcept { recordingEverySignal = enabled; }
     enum class Signal
     {
         amplitudeGain,
@@ -141,6 +144,8 @@ private:
     // The two ways a piece's controls are computed (SignalChain.cpp): held for the whole piece, or
     // advanced sample by sample.
     template <int numChannels, bool wideBuild>
+    class FilterInput;
+    template <int numChannels, bool wideBuild>
     class SteadySchedule;
     template <int numChannels, bool wideBuild>
     class ModulatedSchedule;
@@ -172,6 +177,7 @@ private:
     MixGains mixGainsFor(float dryWet) noexcept;
 
     InstructionSet instructionSet = newestAvailable();
+    bool recordingEverySignal = false;
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;
