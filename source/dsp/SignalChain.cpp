@@ -372,38 +372,6 @@ SignalChain::ControlFrame SignalChain::controlsOf(const SignalPointers& signals,
 // ---------------------------------------------------------------------------------------------
 // Schedules: where a loop's controls, filter coefficients and filter inputs come from.
 
-// The filter's input: the channels, through the drive when it comes before the filter. With
-// AVX-512 and a drive that holds for the piece, the whole piece is shaped in one pass first.
-template <int numChannels, bool wideBuild>
-class SignalChain::FilterInput
-{
-public:
-    using Frame = typename Channels<numChannels>::Frame;
-
-    FilterInput(SignalChain& chain, float* const* channelData, int n, bool driveHolds, float drive) noexcept
-        : channels(channelData)
-        , preFilter(chain.distortionRouting == DistortionRouting::preFilter)
-    {
-        if constexpr (wideBuild)
-            if (preFilter && driveHolds)
-                shapedFirst = chain.shapeWholePiece(channels, numChannels, n, drive, shaped);
-    }
-
-    LOWMANCER_INLINE Frame at(int i, float drive) const noexcept
-    {
-        if (shapedFirst)
-            return Channels<numChannels>::read(shaped, i);
-        const Frame x = Channels<numChannels>::read(channels, i);
-        return preFilter ? shape(x, drive) : x;
-    }
-
-private:
-    float* const* channels;
-    bool preFilter;
-    bool shapedFirst = false;
-    float* shaped[maxChannels] = {};
-};
-
 // Nothing ramps and nothing is modulated: every control keeps its value for the whole piece, and
 // only the LFOs move (they run whether anything uses them or not).
 template <int channelCount, bool wideBuild>
@@ -413,11 +381,12 @@ public:
     static constexpr int numChannels = channelCount;
     using Frame = typename Channels<numChannels>::Frame;
 
-    SteadySchedule(SignalChain& owner, float* const* channels, int numSamples) noexcept
+    SteadySchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
         : chain(owner)
+        , channels(channelData)
         , n(numSamples)
         , drive(owner.driveSmoother.getTargetValue())
-        , inputs(owner, channels, numSamples, true, drive)
+        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
     {
         const auto signals = chain.signalPointers();
         const float cutoff = chain.cutoffSmoother.getTargetValue();
@@ -452,6 +421,10 @@ public:
                  bits,
                  chain.lofiRouting,
                  chain.mixGainsFor(dryWet)};
+
+        if constexpr (wideBuild)
+            if (preFilter)
+                shapedFirst = chain.shapeWholePiece(channels, numChannels, n, drive, shaped);
     }
 
     // The filter's input and coefficients at one sample, and the next sample's input: filter
@@ -478,12 +451,23 @@ public:
     void finish() noexcept {}
 
 private:
-    LOWMANCER_INLINE Frame inputAt(int i) const noexcept { return i < n ? inputs.at(i, drive) : Frame{}; }
+    LOWMANCER_INLINE Frame inputAt(int i) const noexcept
+    {
+        if (i >= n)
+            return Frame{};
+        if (shapedFirst)
+            return Channels<numChannels>::read(shaped, i);
+        const Frame x = Channels<numChannels>::read(channels, i);
+        return preFilter ? shape(x, drive) : x;
+    }
 
     SignalChain& chain;
+    float* const* channels;
     int n;
     float drive;
-    FilterInput<numChannels, wideBuild> inputs;
+    bool preFilter;
+    bool shapedFirst = false;
+    float* shaped[maxChannels] = {};
     float *lfo1, *lfo2, *lfoMix;
     FilterCoefficients c;
     AfterFilter after;
@@ -499,17 +483,20 @@ public:
     static constexpr int numChannels = channelCount;
     using Frame = typename Channels<numChannels>::Frame;
 
-    ModulatedSchedule(SignalChain& owner, float* const* channels, int numSamples) noexcept
+    ModulatedSchedule(SignalChain& owner, float* const* channelData, int numSamples) noexcept
         : chain(owner)
+        , channels(channelData)
         , n(numSamples)
+        , preFilter(owner.distortionRouting == DistortionRouting::preFilter)
         , postFilter(owner.distortionRouting == DistortionRouting::postFilter)
-        , inputs(owner, channels, numSamples, !owner.driveSmoother.isSmoothing(),
-                 owner.driveSmoother.getTargetValue())
         , signals(owner.signalPointers())
         , controls(owner.loadControls())
     {
         if constexpr (wideBuild)
         {
+            if (preFilter && !chain.driveSmoother.isSmoothing())
+                shapedFirst = chain.shapeWholePiece(channels, numChannels, n,
+                                                    chain.driveSmoother.getTargetValue(), shaped);
             // The whole piece's controls first, then its coefficients eight samples at a time;
             // the loop reads both back.
             for (int i = 0; i < n; ++i)
@@ -552,7 +539,7 @@ private:
     {
         Step step;
         step.controls = controlsAt(i);
-        step.input = inputs.at(i, step.controls.drive);
+        step.input = inputAt(i, step.controls.drive);
         step.coefficients = coefficientsAt(i, step.controls);
         return step;
     }
@@ -570,10 +557,20 @@ private:
         else
             return chain.coefficientsFor(f.cutoff, f.resonance);
     }
+    LOWMANCER_INLINE Frame inputAt(int i, float drive) const noexcept
+    {
+        if (shapedFirst)
+            return Channels<numChannels>::read(shaped, i);
+        const Frame input = Channels<numChannels>::read(channels, i);
+        return preFilter ? shape(input, drive) : input;
+    }
+
     SignalChain& chain;
+    float* const* channels;
     int n;
-    bool postFilter;
-    FilterInput<numChannels, wideBuild> inputs;
+    bool preFilter, postFilter;
+    bool shapedFirst = false;
+    float* shaped[maxChannels] = {};
     SignalPointers signals;
     Controls controls;
     CoefficientArrays coefficientArrays{};

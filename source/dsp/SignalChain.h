@@ -144,8 +144,6 @@ private:
     // The two ways a piece's controls are computed (SignalChain.cpp): held for the whole piece, or
     // advanced sample by sample.
     template <int numChannels, bool wideBuild>
-    class FilterInput;
-    template <int numChannels, bool wideBuild>
     class SteadySchedule;
     template <int numChannels, bool wideBuild>
     class ModulatedSchedule;

@@ -526,3 +526,24 @@ INSTANTIATE_TEST_SUITE_P(SignalChain, BadInput,
                                                       highpassDrivenAfterTheFilterIntoRing},
                                          BadInputCase{"Modulated", modulated}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With controls that hold still for a piece, the held values are the signals when tests ask for
+// every signal (the loops themselves do not need them).
+TEST(SignalChain, SteadyPiecesRecordTheirHeldControlsOnRequest)
+{
+    SignalChain chain;
+    chain.recordEverySignal(true);
+    chain.prepare(48000.0, 512);
+    BlockParameters p;
+    p[P::cutoff] = 2500.0f;
+    p[P::bits] = 9.0f;
+    for (unsigned seed = 20; seed < 30; ++seed) // past the 60 ms ramps
+    {
+        auto block = testSignal(2, 512, seed);
+        run(chain, block, std::nullopt, p);
+    }
+    for (const float v : signalOf(chain, Signal::modCutoff, 512))
+        ASSERT_EQ(v, 2500.0f);
+    for (const float v : signalOf(chain, Signal::modBits, 512))
+        ASSERT_EQ(v, 9.0f);
+}
