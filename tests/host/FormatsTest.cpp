@@ -273,3 +273,39 @@ TEST_P(EveryFormat, NonFiniteAndHugeInputLeavesEveryOutputSampleFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EveryFormat, testing::ValuesIn(host::allFormats), formatName);
+
+// The renderer speaks the choices' names: it lists them with their numbers and takes either.
+TEST(Renderer, TakesAChoiceByItsText)
+{
+    juce::ChildProcess list;
+    ASSERT_TRUE(list.start(juce::StringArray{host::rendererPath(), "--list-parameters"}));
+    const auto listing = list.readAllProcessOutput();
+    EXPECT_TRUE(
+        listing.contains("Filter_Type  0 .. 3  default 0  0 LOWPASS, 1 HIGHPASS, 2 BANDPASS, 3 NOTCH"))
+        << listing;
+    EXPECT_TRUE(listing.contains("LFO_1_Wave  0 .. 6  default 0  0 SINE, 1 SQUARE")) << listing;
+
+    const juce::TemporaryFile input(".wav"), byNumber(".wav"), byText(".wav"), refused(".wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFile().getFullPathName()}), 0);
+    const auto render = [&](const juce::String& setting, const juce::File& out)
+    {
+        return run({host::rendererPath(), "--set", setting, "--set", "LFO_1_Wave=tri", "--set",
+                    "LoFi_Routing=Ring", input.getFile().getFullPathName(), out.getFullPathName()});
+    };
+    ASSERT_EQ(render("Filter_Type=2", byNumber.getFile()), 0);
+    ASSERT_EQ(render("Filter_Type=bandpass", byText.getFile()), 0);
+    const auto a = readWav(byNumber.getFile()), b = readWav(byText.getFile());
+    ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        EXPECT_EQ(std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
+                              sizeof(float) * static_cast<std::size_t>(a.getNumSamples())),
+                  0);
+
+    juce::ChildProcess wrong;
+    ASSERT_TRUE(wrong.start(juce::StringArray{host::rendererPath(), "--set", "Filter_Type=bandstop",
+                                              input.getFile().getFullPathName(),
+                                              refused.getFile().getFullPathName()}));
+    const auto message = wrong.readAllProcessOutput();
+    EXPECT_EQ(wrong.getExitCode(), 2u);
+    EXPECT_TRUE(message.contains("LOWPASS, HIGHPASS, BANDPASS, NOTCH")) << message;
+}

@@ -26,8 +26,10 @@ writes OUT as a 32-bit float WAV. Parameters start at their defaults.
 
 options:
   --preset FILE.lmp     load a preset file first
-  --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500 (repeatable,
-                        applied after the preset; identifiers as --list-parameters prints them)
+  --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500, or a choice by its
+                        number or its text in any case, e.g. --set Filter_Type=bandpass
+                        (repeatable, applied after the preset; identifiers and choices as
+                        --list-parameters prints them)
   --bpm N               host tempo for tempo-synced LFOs (default: none, which means 120)
   --block N             block size in samples (default 512)
 )";
@@ -59,6 +61,29 @@ std::optional<double> parseNumber(const juce::String& text)
     return v;
 }
 
+// A choice parameter's texts (the value texts hosts show), or nothing for a continuous one.
+juce::StringArray choiceTexts(const lowmancer::ParameterInfo& info)
+{
+    using TK = lowmancer::TextKind;
+    switch (info.text)
+    {
+    case TK::onOff:
+    case TK::filterType:
+    case TK::distortionRouting:
+    case TK::lofiRouting:
+    case TK::syncedRate:
+    case TK::lfoWaveform:
+    case TK::modSource:
+        break;
+    default:
+        return {};
+    }
+    juce::StringArray texts;
+    for (int v = static_cast<int>(info.start); v <= static_cast<int>(info.end); ++v)
+        texts.add(lowmancer::valueText(info.text, static_cast<float>(v)));
+    return texts;
+}
+
 std::pair<int, float> parseSetting(const juce::String& assignment)
 {
     const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
@@ -71,9 +96,17 @@ std::pair<int, float> parseSetting(const juce::String& assignment)
     {
         if (id != table[i].id)
             continue;
-        const auto value = parseNumber(valueText);
+        auto value = parseNumber(valueText);
+        const auto choices = choiceTexts(table[i]);
+        const int choice = choices.indexOf(valueText.trim(), true);
+        if (!value.has_value() && choice >= 0)
+            value = table[i].start + choice;
         if (!value.has_value())
-            throw Failure{"value for " + id + " is not a number: \"" + valueText + "\"", 2};
+            throw Failure{
+                "value for " + id + " is not a number" +
+                    (choices.isEmpty() ? juce::String() : " or one of " + choices.joinIntoString(", ")) +
+                    ": \"" + valueText + "\"",
+                2};
         if (*value < table[i].start || *value > table[i].end)
             throw Failure{"value for " + id + " out of range: " + valueText + " (allowed " +
                               juce::String(table[i].start) + " to " + juce::String(table[i].end) + ")",
@@ -256,9 +289,14 @@ int render(const Settings& s)
 void listParameters()
 {
     for (const auto& p : lowmancer::parameterTable())
+    {
         std::cout << p.id << "  " << p.start << " .. " << p.end << "  default " << p.defaultValue
-                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String())
-                  << "\n";
+                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String());
+        const auto texts = choiceTexts(p);
+        for (int k = 0; k < texts.size(); ++k)
+            std::cout << (k == 0 ? "  " : ", ") << p.start + static_cast<float>(k) << " " << texts[k];
+        std::cout << "\n";
+    }
 }
 } // namespace
 
