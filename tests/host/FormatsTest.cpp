@@ -32,6 +32,7 @@ int run(const juce::StringArray& command)
     if (!process.start(command))
         return -1;
     const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000); // the exit code is only known once it has
     if (process.getExitCode() != 0)
         ADD_FAILURE() << command.joinIntoString(" ") << "\n" << output;
     return static_cast<int>(process.getExitCode());
@@ -306,6 +307,52 @@ TEST(Renderer, TakesAChoiceByItsText)
                                               input.getFile().getFullPathName(),
                                               refused.getFile().getFullPathName()}));
     const auto message = wrong.readAllProcessOutput();
+    ASSERT_TRUE(wrong.waitForProcessToFinish(30000)); // the exit code is only known once it has
     EXPECT_EQ(wrong.getExitCode(), 2u);
     EXPECT_TRUE(message.contains("LOWPASS, HIGHPASS, BANDPASS, NOTCH")) << message;
+}
+
+// What the renderer refuses, and says why: an output that is the input (through a link too, which
+// would otherwise replace the input), a folder as input, a number that is not plain decimal.
+TEST(Renderer, RefusesWithAReason)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto input = folder.getFile().getChildFile("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    const auto link = folder.getFile().getChildFile("link.wav");
+    ASSERT_TRUE(input.createSymbolicLink(link, true));
+    juce::MemoryBlock before;
+    ASSERT_TRUE(input.loadFileAsData(before));
+
+    const struct
+    {
+        juce::StringArray arguments;
+        unsigned exitCode;
+        const char* says;
+    } cases[] = {
+        {{input.getFullPathName(), input.getFullPathName()}, 1, "it is the input file"},
+        {{input.getFullPathName(), link.getFullPathName()}, 1, "it is the input file"},
+        {{folder.getFile().getFullPathName(), folder.getFile().getChildFile("out.wav").getFullPathName()},
+         1,
+         "is a directory"},
+        {{"--set", "Cutoff=0x10", input.getFullPathName(),
+          folder.getFile().getChildFile("out.wav").getFullPathName()},
+         2,
+         "not a number"},
+    };
+    for (const auto& c : cases)
+    {
+        juce::StringArray command{host::rendererPath()};
+        command.addArray(c.arguments);
+        juce::ChildProcess process;
+        ASSERT_TRUE(process.start(command));
+        const auto output = process.readAllProcessOutput();
+        ASSERT_TRUE(process.waitForProcessToFinish(30000));
+        EXPECT_EQ(process.getExitCode(), c.exitCode) << command.joinIntoString(" ");
+        EXPECT_TRUE(output.contains(c.says)) << output;
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(input.loadFileAsData(after));
+    EXPECT_TRUE(before == after) << "the input is left as it was";
 }

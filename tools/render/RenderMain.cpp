@@ -10,6 +10,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -22,7 +24,8 @@ const char* const usage = R"(usage: lowmancer-render [options] IN OUT.wav
        lowmancer-render --list-parameters
 
 Processes IN (WAV or AIFF, mono or stereo) through Lowmancer at the file's own sample rate and
-writes OUT as a 32-bit float WAV. Parameters start at their defaults.
+writes OUT as a 32-bit float WAV. Parameters start at their defaults. OUT may not be IN (under
+any name or link). Numbers are plain decimals.
 
 options:
   --preset FILE.lmp     load a preset file first
@@ -49,10 +52,11 @@ struct Settings
     int blockSize = 512;
 };
 
+// A plain decimal number ("2500", "-6", "0.5", "1e3"); not hexadecimal, not "inf" or "nan".
 std::optional<double> parseNumber(const juce::String& text)
 {
     const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
+    if (utf8.empty() || utf8.find_first_not_of("0123456789+-.eE") != std::string::npos)
         return std::nullopt;
     char* end = nullptr;
     const double v = std::strtod(utf8.c_str(), &end);
@@ -224,12 +228,25 @@ void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings
     }
 }
 
+// Whether two paths name one file, through whatever links or relative parts.
+bool sameFile(const juce::File& a, const juce::File& b)
+{
+    struct stat first, second;
+    return ::stat(a.getFullPathName().toRawUTF8(), &first) == 0 &&
+           ::stat(b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 int render(const Settings& s)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
+    if (s.input.isDirectory())
+        throw Failure{"cannot read " + s.input.getFullPathName() + ": is a directory", 1};
     if (!s.input.existsAsFile())
         throw Failure{"cannot read " + s.input.getFullPathName() + ": no such file", 1};
+    if (sameFile(s.input, s.output))
+        throw Failure{"cannot write " + s.output.getFullPathName() + ": it is the input file", 1};
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(s.input));
     if (reader == nullptr)
         throw Failure{"cannot read " + s.input.getFullPathName() + ": not a WAV or AIFF file", 1};
