@@ -132,8 +132,6 @@ LOWMANCER_LOOP LOWMANCER_WIDE_TARGET inline void
 computeFilterCoefficientsWide(const float* cutoff, const float* resonance, int n, float ceiling,
                               double sampleInterval, const CoefficientArrays& out) noexcept
 {
-    const auto scalar = [&](int i) noexcept
-    { out.set(i, computeFilterCoefficients(std::min(cutoff[i], ceiling), resonance[i], sampleInterval)); };
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
@@ -144,12 +142,13 @@ computeFilterCoefficientsWide(const float* cutoff, const float* resonance, int n
         a.value.k.store(out.k + i);
         a.value.R.store(out.R + i);
         if (anyLane(a.rare))
-            for (int lane = 0; lane < 8; ++lane)
-                if (((a.rare.bits >> lane) & 1u) != 0)
-                    scalar(i + lane);
+            for (int lane = i; lane < i + 8; ++lane)
+                if (((a.rare.bits >> (lane - i)) & 1u) != 0)
+                    out.set(lane, detail::filterCoefficientsByLibrary(std::min(cutoff[lane], ceiling),
+                                                                      resonance[lane], sampleInterval));
     }
     for (; i < n; ++i)
-        scalar(i);
+        out.set(i, computeFilterCoefficients(std::min(cutoff[i], ceiling), resonance[i], sampleInterval));
 }
 #endif
 
@@ -193,22 +192,10 @@ LOWMANCER_INLINE Float notchOf(const FilterOutputsOf<Float>& o) noexcept
     return narrow(Double(0.5) * widen(o.lowpass) + Double(0.5) * widen(o.highpass));
 }
 
-// The output that the filter type selects.
-template <FilterType type, typename Float>
-LOWMANCER_INLINE Float filterOutput(const FilterOutputsOf<Float>& o) noexcept
-{
-    if constexpr (type == FilterType::lowpass)
-        return o.lowpass;
-    else if constexpr (type == FilterType::highpass)
-        return o.highpass;
-    else if constexpr (type == FilterType::bandpass)
-        return o.bandpass;
-    else
-        return notchOf(o);
-}
-
+// The output that the filter type selects (the loops have the type as a constant: no switch
+// remains there).
 template <typename Float>
-inline Float filterOutput(const FilterOutputsOf<Float>& o, FilterType type) noexcept
+LOWMANCER_INLINE Float filterOutput(const FilterOutputsOf<Float>& o, FilterType type) noexcept
 {
     switch (type)
     {

@@ -592,7 +592,7 @@ LOWMANCER_INLINE void SignalChain::runPiece(float* const* channels, int n) noexc
     for (int i = 0; i < n; ++i)
     {
         // The filter, fed by the step's input (which has been through the drive when it comes first).
-        const auto filtered = filterOutput<type>(runFilter(state.filter, step.coefficients, step.input));
+        const auto filtered = filterOutput(runFilter(state.filter, step.coefficients, step.input), type);
         // The next sample's controls, coefficients and input, computed while the filter's chain waits.
         const auto next = schedule.stepAfter(step, i);
         // Drive after the filter, lo-fi, amplitude, DC blocker and dry/wet.

@@ -95,6 +95,24 @@ struct ParameterInfo
 
     // Percentages reach the sound as fractions of one.
     constexpr float dspScale() const noexcept { return text == TextKind::percent ? 0.01f : 1.0f; }
+
+    // Choices: every value has a name of its own (its value text).
+    constexpr bool isChoice() const noexcept
+    {
+        switch (text)
+        {
+        case TextKind::onOff:
+        case TextKind::filterType:
+        case TextKind::distortionRouting:
+        case TextKind::lofiRouting:
+        case TextKind::syncedRate:
+        case TextKind::lfoWaveform:
+        case TextKind::modSource:
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 namespace detail

@@ -68,20 +68,8 @@ std::optional<double> parseNumber(const juce::String& text)
 // A choice parameter's texts (the value texts hosts show), or nothing for a continuous one.
 juce::StringArray choiceTexts(const lowmancer::ParameterInfo& info)
 {
-    using TK = lowmancer::TextKind;
-    switch (info.text)
-    {
-    case TK::onOff:
-    case TK::filterType:
-    case TK::distortionRouting:
-    case TK::lofiRouting:
-    case TK::syncedRate:
-    case TK::lfoWaveform:
-    case TK::modSource:
-        break;
-    default:
+    if (!info.isChoice())
         return {};
-    }
     juce::StringArray texts;
     for (int v = static_cast<int>(info.start); v <= static_cast<int>(info.end); ++v)
         texts.add(lowmancer::valueText(info.text, static_cast<float>(v)));
