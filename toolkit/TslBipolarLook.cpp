@@ -3,11 +3,6 @@
 namespace tsl
 {
 
-TslBipolarLook::TslBipolarLook(const float* interfaceScale)
-    : TslLook(interfaceScale)
-{
-}
-
 void TslBipolarLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height,
                                       float sliderPosProportional, float rotaryStartAngle,
                                       float rotaryEndAngle, juce::Slider& slider)

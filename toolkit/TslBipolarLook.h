@@ -10,8 +10,6 @@ namespace tsl
 class TslBipolarLook : public TslLook
 {
 public:
-    explicit TslBipolarLook(const float* interfaceScale);
-
     void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     void drawLinearSliderBackground(juce::Graphics&, int x, int y, int width, int height, float sliderPos,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "toolkit/MIDITarget.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tsl
@@ -9,7 +7,7 @@ namespace tsl
 
 // The toolkit's slider: a framework slider drawn entirely by the look-and-feel and cached to an
 // image, so repaints elsewhere in the window cost it nothing.
-class TslKnob : public juce::Slider, public MIDITarget
+class TslKnob : public juce::Slider
 {
 public:
     TslKnob() { setBufferedToImage(true); }

@@ -23,10 +23,9 @@ void fillSheen(juce::Graphics& g, float width, float height)
 }
 } // namespace
 
-TslLook::TslLook(const float* interfaceScale)
+TslLook::TslLook()
     : typeface(juce::Typeface::createSystemTypefaceFor(BinaryData::RobotoMedium_ttf,
                                                        static_cast<size_t>(BinaryData::RobotoMedium_ttfSize)))
-    , scale(interfaceScale)
 {
     using namespace juce;
     setColour(PopupMenu::textColourId, lightGrey);
@@ -186,7 +185,7 @@ void TslLook::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
 
 juce::Font TslLook::getPopupMenuFont()
 {
-    return juce::Font(14.0f * *scale);
+    return juce::Font(14.0f);
 }
 
 void TslLook::drawPopupMenuUpDownArrow(juce::Graphics& g, int width, int height, bool isScrollUpArrow)
@@ -216,7 +215,7 @@ void TslLook::getIdealPopupMenuItemSize(const juce::String& text, bool isSeparat
     }
     auto font = getPopupMenuFont();
     if (standardMenuItemHeight > 0 && font.getHeight() > static_cast<float>(standardMenuItemHeight) / 1.3f)
-        font.setHeight(*scale * static_cast<float>(standardMenuItemHeight) / 1.3f);
+        font.setHeight(static_cast<float>(standardMenuItemHeight) / 1.3f);
     idealHeight =
         standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt(font.getHeight() * 1.3f);
     idealWidth = font.getStringWidth(text) + idealHeight * 2;
@@ -251,7 +250,7 @@ void TslLook::drawComboBox(juce::Graphics& g, int width, int height, bool, int b
 
 juce::Font TslLook::getComboBoxFont(juce::ComboBox& box)
 {
-    return juce::Font(static_cast<float>(box.getHeight()) * 0.7f * *scale);
+    return juce::Font(static_cast<float>(box.getHeight()) * 0.7f);
 }
 
 // ---------------------------------------------------------------------------------------------

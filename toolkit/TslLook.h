@@ -6,12 +6,11 @@ namespace tsl
 {
 
 // The toolkit's drawing style: dark grey, light grey and teal, every font in the embedded Roboto
-// Medium, popup-menu and combo-box fonts scaled by a factor the owner keeps.
+// Medium.
 class TslLook : public juce::LookAndFeel_V2
 {
 public:
-    // `interfaceScale` must outlive the look; it is read at every font request.
-    explicit TslLook(const float* interfaceScale);
+    TslLook();
     ~TslLook() override;
 
     // The value label of a slider that asks for a text box.
@@ -78,7 +77,6 @@ protected:
 
 private:
     juce::Typeface::Ptr typeface;
-    const float* scale;
 };
 
 } // namespace tsl

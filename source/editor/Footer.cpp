@@ -1,10 +1,5 @@
 #include "editor/Footer.h"
 
-#include "editor/ParameterHandle.h"
-#include "model/ProductInfo.h"
-#include "state/DiagnosticLog.h"
-#include "state/PresetLibrary.h"
-#include "state/WindowSettings.h"
 #include "toolkit/Assets.h"
 
 namespace lowmancer
@@ -12,10 +7,6 @@ namespace lowmancer
 
 namespace
 {
-namespace P = presets;
-
-const juce::Colour presetBlue{0xff1c91ab};
-
 // Nearest integer, halves to even, of a proportion of a size.
 int r(double proportion, int size)
 {
@@ -28,10 +19,9 @@ juce::Rectangle<int> placed(const Footer::Proportions& p, int w, int h)
 }
 } // namespace
 
-Footer::Footer(juce::AudioProcessorValueTreeState& state, CurrentPreset& currentPreset)
-    : parameters(state)
-    , preset(currentPreset)
-    , random(1)
+Footer::Footer(PresetLibrary& library)
+    : commands(library)
+    , preset(library.getCurrentPreset())
     , prevIcon(tsl::drawableFrom(BinaryData::PrevIco_svg, BinaryData::PrevIco_svgSize))
     , prevDownIcon(tsl::drawableFrom(BinaryData::PrevIcoDown_svg, BinaryData::PrevIcoDown_svgSize))
     , nextIcon(tsl::drawableFrom(BinaryData::NextIco_svg, BinaryData::NextIco_svgSize))
@@ -50,8 +40,6 @@ Footer::Footer(juce::AudioProcessorValueTreeState& state, CurrentPreset& current
     , makerWordmark(tsl::drawableFrom(BinaryData::makerWordmark_svg, BinaryData::makerWordmark_svgSize))
     , productWordmark(tsl::drawableFrom(BinaryData::productWordmark_svg, BinaryData::productWordmark_svgSize))
 {
-    random.setSeedRandomly();
-
     presetNameLabel->setFont(juce::Font(16.0f, juce::Font::plain));
     presetNameLabel->setJustificationType(juce::Justification::centred);
     presetNameLabel->setEditable(false, false, false);
@@ -103,7 +91,7 @@ void Footer::paint(juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     g.fillAll(juce::Colour(0xff191919));
 
-    g.setColour(presetBlue);
+    g.setColour(FooterCommands::presetBlue);
     g.fillRoundedRectangle(placed(presetBox, w, h).toFloat(), presetBoxRadius);
 
     // A shade falling from the panels above.
@@ -124,17 +112,17 @@ void Footer::paint(juce::Graphics& g)
 void Footer::buttonClicked(juce::Button* button)
 {
     if (button == presetMenuButton.get())
-        showPresetMenu();
+        commands.showPresetMenu(*presetMenuButton);
     else if (button == prevButton.get())
-        P::stepPreset(parameters, preset, P::Direction::previous);
+        commands.stepPreset(presets::Direction::previous);
     else if (button == nextButton.get())
-        P::stepPreset(parameters, preset, P::Direction::next);
+        commands.stepPreset(presets::Direction::next);
     else if (button == saveButton.get())
-        showSavePresetDialog();
+        commands.showSavePresetDialog(*this);
     else if (button == configButton.get())
-        showConfigMenu();
+        commands.showConfigMenu(*configButton);
     else if (button == randomButton.get())
-        randomiseParameters();
+        commands.randomiseParameters();
 }
 
 void Footer::refreshPresetName()
@@ -142,165 +130,6 @@ void Footer::refreshPresetName()
     const auto name = preset.getName();
     if (presetNameLabel->getText() != name)
         presetNameLabel->setText(name, juce::dontSendNotification);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Preset menu
-
-juce::PopupMenu Footer::buildPresetMenu(const juce::StringArray& names) const
-{
-    juce::PopupMenu menu;
-    const auto current = preset.getName();
-    for (int i = 0; i < names.size(); ++i)
-    {
-        if (names[i] == current)
-            menu.addColouredItem(i + 1, names[i], presetBlue, true, false);
-        else
-            menu.addItem(i + 1, names[i], true, false);
-    }
-    return menu;
-}
-
-void Footer::showPresetMenu()
-{
-    const auto names = P::listPresetNames();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent(presetMenuButton.get())
-                             .withMinimumWidth(40)
-                             .withMaximumNumColumns(4)
-                             .withItemThatMustBeVisible(1);
-    juce::WeakReference<Footer> self(this);
-    buildPresetMenu(names).showMenuAsync(options,
-                                         [self, names](int result)
-                                         {
-                                             if (self != nullptr)
-                                                 self->handlePresetMenuResult(names, result);
-                                         });
-}
-
-void Footer::handlePresetMenuResult(const juce::StringArray& names, int result)
-{
-    if (result > 0)
-        P::loadPresetAt(parameters, preset, names, result - 1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Saving
-
-void Footer::showSavePresetDialog()
-{
-    juce::WeakReference<Footer> self(this);
-    const auto onClosed = [self](const juce::File& chosen)
-    {
-        if (self != nullptr && chosen != juce::File())
-            self->handleSaveDialogResult(chosen);
-    };
-
-    // The system's dialog where there is one; the framework's own, at the window's scale, otherwise.
-    if (juce::FileChooser::isPlatformDialogAvailable())
-    {
-        chooser = std::make_unique<juce::FileChooser>("Save Preset", P::getPresetsDirectory(),
-                                                      P::fileWildcard, true);
-        chooser->launchAsync(juce::FileBrowserComponent::saveMode |
-                                 juce::FileBrowserComponent::canSelectFiles |
-                                 juce::FileBrowserComponent::warnAboutOverwriting,
-                             [onClosed](const juce::FileChooser& fc) { onClosed(fc.getResult()); });
-        return;
-    }
-    saveDialog.reset();
-    saveDialog = std::make_unique<SavePresetDialog>(
-        "Save Preset", P::getPresetsDirectory(), P::fileWildcard,
-        juce::Component::getApproximateScaleFactorForComponent(this), onClosed);
-}
-
-void Footer::handleSaveDialogResult(const juce::File& chosen)
-{
-    const auto result = P::saveAsPreset(parameters, preset, chosen);
-    if (result.wasOk())
-    {
-        lastSaveError.clear();
-        return;
-    }
-    // The previous preset stays current; say why nothing was saved.
-    lastSaveError = result.getErrorMessage();
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                           lastSaveError + "\n" + chosen.getFullPathName(), "OK", this);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Configuration
-
-juce::PopupMenu Footer::buildConfigMenu(int currentWindowSize)
-{
-    juce::PopupMenu menu;
-    menu.addItem(initialiseParameters, "INITIALIZE PARAMETERS");
-    menu.addItem(saveCurrentStateAsDefault, "SAVE CURRENT STATE AS DEFAULT");
-    menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
-    menu.addItem(goToCrashLog, "GO TO CRASH LOG");
-    menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
-
-    juce::PopupMenu sizes;
-    for (const int percent : windowsettings::windowSizes)
-        sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
-                      percent == currentWindowSize);
-    menu.addSubMenu("WINDOW SIZE", sizes);
-    return menu;
-}
-
-void Footer::showConfigMenu()
-{
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent(configButton.get())
-                             .withMinimumWidth(40)
-                             .withItemThatMustBeVisible(1);
-    juce::WeakReference<Footer> self(this);
-    buildConfigMenu(windowSize)
-        .showMenuAsync(options,
-                       [self](int result)
-                       {
-                           if (self != nullptr)
-                               self->handleConfigMenuResult(result);
-                       });
-}
-
-void Footer::handleConfigMenuResult(int result)
-{
-    if (windowsettings::isWindowSize(result - windowSizeItems))
-    {
-        if (onWindowSizeChosen)
-            onWindowSizeChosen(result - windowSizeItems);
-        return;
-    }
-    switch (result)
-    {
-    case initialiseParameters:
-        for (auto* parameter : parameters.processor.getParameters())
-            writeParameter(*parameter, parameter->getDefaultValue());
-        break;
-    case saveCurrentStateAsDefault:
-        P::saveUserDefault(parameters);
-        break;
-    case openPresetsDirectory:
-        P::getPresetsDirectory().revealToUser();
-        break;
-    case goToCrashLog:
-        diagnostics::openDiagnosticLog();
-        break;
-    default:
-        break;
-    }
-}
-
-void Footer::randomiseParameters()
-{
-    for (const auto& info : parameterTable())
-    {
-        if (info.random == RandomDraw::kept)
-            continue;
-        const float v = random.nextFloat();
-        const float value = info.random == RandomDraw::onOrOff ? (v > 0.5f ? 1.0f : 0.0f) : v;
-        writeParameter(*parameters.getParameter(info.id), value);
-    }
 }
 
 } // namespace lowmancer

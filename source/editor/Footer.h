@@ -1,7 +1,6 @@
 #pragma once
 
-#include "editor/SavePresetDialog.h"
-#include "state/CurrentPreset.h"
+#include "editor/FooterCommands.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,24 +8,11 @@ namespace lowmancer
 {
 
 // The strip at the bottom of the window: the current preset with previous/next arrows and a menu
-// of all presets, saving, randomising, the configuration menu, and the two wordmarks.
-//
-// Menus and the file dialog run asynchronously: a modal loop inside a plug-in freezes hosts.
+// of all presets, saving, randomising, the configuration menu, and the two wordmarks. It draws and
+// places them; what the buttons do is its FooterCommands'.
 class Footer : public juce::Component, public juce::Button::Listener
 {
 public:
-    // Configuration menu items.
-    enum ConfigItem
-    {
-        initialiseParameters = 1,
-        saveCurrentStateAsDefault = 2,
-        openPresetsDirectory = 3,
-        goToCrashLog = 4,
-        versionLine = -10,
-        // The "WINDOW SIZE" submenu's items are this plus the size in percent.
-        windowSizeItems = 1000
-    };
-
     // Where things go, as proportions of the footer's size (each rounded to whole pixels, halves
     // to even) and fixed gaps in pixels. At the window's 636 x 66 the preset name box is
     // (223, 13, 191, 20).
@@ -46,7 +32,7 @@ public:
     static constexpr float presetBoxRadius = 10.0f;
     static constexpr int shadeHeight = 10;
 
-    Footer(juce::AudioProcessorValueTreeState& state, CurrentPreset& currentPreset);
+    explicit Footer(PresetLibrary& library);
     ~Footer() override;
 
     void paint(juce::Graphics& g) override;
@@ -56,18 +42,7 @@ public:
     // Called by the editor's timer.
     void refreshPresetName();
 
-    // The window size the configuration menu ticks, and who is told when the user picks one.
-    void setWindowSize(int percent) noexcept { windowSize = percent; }
-    std::function<void(int percent)> onWindowSizeChosen;
-
-    // What the menus and the dialog do with their result.
-    juce::PopupMenu buildPresetMenu(const juce::StringArray& names) const;
-    void handlePresetMenuResult(const juce::StringArray& names, int result);
-    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu.
-    static juce::PopupMenu buildConfigMenu(int windowSize);
-    void handleConfigMenuResult(int result);
-    void handleSaveDialogResult(const juce::File& chosen);
-    void randomiseParameters();
+    FooterCommands& getCommands() noexcept { return commands; }
 
     juce::Label& getPresetNameLabel() noexcept { return *presetNameLabel; }
     juce::Button& getPresetMenuButton() noexcept { return *presetMenuButton; }
@@ -77,17 +52,9 @@ public:
     juce::Button& getConfigButton() noexcept { return *configButton; }
     juce::Button& getRandomButton() noexcept { return *randomButton; }
 
-    // The message of the last failed save, as shown to the user ("" when none failed).
-    const juce::String& getLastSaveError() const noexcept { return lastSaveError; }
-
 private:
-    void showPresetMenu();
-    void showSavePresetDialog();
-    void showConfigMenu();
-
-    juce::AudioProcessorValueTreeState& parameters;
+    FooterCommands commands;
     CurrentPreset& preset;
-    juce::Random random;
 
     std::unique_ptr<juce::Drawable> prevIcon, prevDownIcon, nextIcon, nextDownIcon, saveIcon, configIcon,
         randomIcon, randomDownIcon;
@@ -99,12 +66,7 @@ private:
 
     std::unique_ptr<juce::Drawable> makerWordmark, productWordmark;
 
-    std::unique_ptr<juce::FileChooser> chooser;
-    std::unique_ptr<SavePresetDialog> saveDialog;
-    juce::String lastSaveError;
-    int windowSize = 100;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE(Footer)
+    JUCE_DECLARE_NON_COPYABLE(Footer)
 };
 
 } // namespace lowmancer

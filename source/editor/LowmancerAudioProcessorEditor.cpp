@@ -7,19 +7,16 @@
 namespace lowmancer
 {
 
-LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p,
-                                                             juce::AudioProcessorValueTreeState& parameters,
-                                                             CurrentPreset& currentPreset,
-                                                             const float* interfaceScale)
+LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p, PresetLibrary& library)
     : AudioProcessorEditor(p)
     , windowSize(windowsettings::loadWindowSize())
-    , content(parameters, currentPreset, interfaceScale)
+    , content(library)
 {
     setLookAndFeel(&content.getLook());
     juce::LookAndFeel::setDefaultLookAndFeel(&content.getLook());
 
     addAndMakeVisible(content);
-    content.getFooter().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
+    content.getFooter().getCommands().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
 
     applyWindowSize();
     startTimer(pollMilliseconds);
@@ -77,7 +74,7 @@ juce::Rectangle<int> LowmancerAudioProcessorEditor::chosenBounds() const
 void LowmancerAudioProcessorEditor::applyWindowSize()
 {
     content.setTransform(juce::AffineTransform::scale(static_cast<float>(windowSize) / 100.0f));
-    content.getFooter().setWindowSize(windowSize);
+    content.getFooter().getCommands().setWindowSize(windowSize);
     setSize(chosenBounds().getWidth(), chosenBounds().getHeight());
     const auto wrapper = processor.wrapperType;
     if (wrapper != juce::AudioProcessor::wrapperType_Standalone &&

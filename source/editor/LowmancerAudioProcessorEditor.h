@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/WindowContent.h"
-#include "state/CurrentPreset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,11 +18,9 @@ public:
     static constexpr int width = WindowContent::width, height = WindowContent::height;
     static constexpr int pollMilliseconds = 50;
 
-    // What the window shows and changes: the processor's parameters and current preset, and the
-    // processor's interface scale for menu fonts.
-    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor,
-                                  juce::AudioProcessorValueTreeState& parameters,
-                                  CurrentPreset& currentPreset, const float* interfaceScale);
+    // What the window shows and changes: the processor's presets, the parameters they hold and
+    // the current preset.
+    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, PresetLibrary& library);
     ~LowmancerAudioProcessorEditor() override;
 
     // Follows the current preset's name, which host state restores change on other threads.

@@ -14,17 +14,19 @@ juce::Point<int> centreIn(const juce::Component& top, const juce::Component& c)
 }
 } // namespace
 
-WindowContent::WindowContent(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& currentPreset,
-                             const float* interfaceScale)
-    : look(interfaceScale)
-    , bipolarLook(interfaceScale)
-    , filterSection({parameters, knobShadow, bipolarLook})
+WindowContent::WindowContent(PresetLibrary& library)
+    : WindowContent(library, library.getParameters())
+{
+}
+
+WindowContent::WindowContent(PresetLibrary& library, juce::AudioProcessorValueTreeState& parameters)
+    : filterSection({parameters, knobShadow, bipolarLook})
     , loFiSection({parameters, knobShadow, bipolarLook})
     , outputSection({parameters, knobShadow, bipolarLook})
     , lfoSections{std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 0),
                   std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 1)}
     , lfoMix({parameters, knobShadow, bipolarLook})
-    , footer(parameters, currentPreset)
+    , footer(library)
     , inputJacks{&filterSection.cutoffUnit.inputJack, &filterSection.resonanceUnit.inputJack,
                  &loFiSection.rateUnit.inputJack, &loFiSection.bitsUnit.inputJack,
                  &outputSection.dryWetUnit.inputJack}

@@ -3,7 +3,7 @@
 #include "editor/Footer.h"
 #include "editor/ModuleColours.h"
 #include "editor/Sections.h"
-#include "state/CurrentPreset.h"
+#include "state/PresetLibrary.h"
 #include "toolkit/TslBipolarLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,10 +24,9 @@ public:
     static constexpr int panelMargin = 1;  // around each panel
     static constexpr int footerMargin = 2; // around the footer, twice that above it
 
-    // What the window shows and changes: the processor's parameters and current preset, and the
-    // processor's interface scale for menu fonts.
-    WindowContent(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& currentPreset,
-                  const float* interfaceScale);
+    // What the window shows and changes: the processor's presets, the parameters they hold and
+    // the current preset.
+    explicit WindowContent(PresetLibrary& library);
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
@@ -72,6 +71,8 @@ public:
     std::vector<Cable> cables() const;
 
 private:
+    WindowContent(PresetLibrary& library, juce::AudioProcessorValueTreeState& parameters);
+
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;
     juce::DropShadowEffect knobShadow;

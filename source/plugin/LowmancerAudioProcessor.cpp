@@ -26,6 +26,7 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , parameters(*this, &undoManager, "Lowmancer", createParameterLayout())
+    , presetLibrary(presets::getPresetsDirectory(), parameters, currentPreset)
 {
     for (const auto& info : parameterTable())
         rawValues[static_cast<std::size_t>(info.index)] = parameters.getRawParameterValue(info.id);
@@ -34,7 +35,7 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
     // host order.
     replaceParameterState(parameters, createDefaultStateTree());
 
-    presets::loadStartupPreset(parameters, currentPreset, presets::fallbackName);
+    presetLibrary.loadStartupPreset(presets::fallbackName);
 }
 
 LowmancerAudioProcessor::~LowmancerAudioProcessor() = default;
@@ -105,7 +106,7 @@ bool LowmancerAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
 {
-    return new LowmancerAudioProcessorEditor(*this, parameters, currentPreset, &interfaceScale);
+    return new LowmancerAudioProcessorEditor(*this, presetLibrary);
 }
 
 bool LowmancerAudioProcessor::hasEditor() const

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "dsp/SignalChain.h"
-#include "model/ParameterSet.h"
 #include "state/CurrentPreset.h"
+#include "state/ParameterSet.h"
+#include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,16 +44,14 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
-    const float* getInterfaceScale() const noexcept { return &interfaceScale; }
 
     CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
+    PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
 
     const SignalChain& getSignalChain() const noexcept { return chain; }
 
 private:
     BlockParameters readParameters() const noexcept;
-
-    float interfaceScale = 1.0f;
 
     juce::UndoManager undoManager; // handed to the parameter state; never used for undo
     juce::AudioProcessorValueTreeState parameters;
@@ -61,6 +60,7 @@ private:
     SignalChain chain;
 
     CurrentPreset currentPreset;
+    PresetLibrary presetLibrary;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessor)
 };

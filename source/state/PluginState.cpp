@@ -1,6 +1,6 @@
 #include "state/PluginState.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 #include "state/StrictXml.h"
 
 #include <cmath>

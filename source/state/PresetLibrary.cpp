@@ -10,18 +10,6 @@ namespace lowmancer::presets
 
 namespace
 {
-// Computed once, at first use (the constructor of the first instance).
-const juce::String& presetsDirectoryPath()
-{
-    static const juce::String path = []
-    {
-        const auto separator = juce::File::getSeparatorString();
-        return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory).getFullPathName() +
-               separator + product::makerFolderName + separator + "Presets" + separator + product::name;
-    }();
-    return path;
-}
-
 // Writes to a temporary file beside the target and moves it into place only when every byte
 // arrived, so a failed write (full disk, no permission) never leaves a half-written preset where a
 // good one was. The file stream does not report a short write, so the size is checked too.
@@ -50,20 +38,12 @@ bool isPlainName(const juce::String& name)
 
 juce::File getPresetsDirectory()
 {
-    return juce::File(presetsDirectoryPath());
-}
-
-juce::File getUserDefaultFile()
-{
-    return juce::File(presetsDirectoryPath() + juce::File::getSeparatorString() + userDefaultName)
-        .withFileExtension(fileExtension);
-}
-
-juce::File presetFileFor(const juce::String& name)
-{
-    if (!isPlainName(name))
-        return {};
-    return juce::File(presetsDirectoryPath() + juce::File::getSeparatorString() + name + "." + fileExtension);
+    // Found once, at first use, and shared by every instance.
+    static const juce::File folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                                         .getChildFile(product::makerFolderName)
+                                         .getChildFile("Presets")
+                                         .getChildFile(product::name);
+    return folder;
 }
 
 std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state)
@@ -111,11 +91,38 @@ juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeS
     return applyPresetDocument(bytes.getData(), bytes.getSize(), parameters);
 }
 
-juce::StringArray listPresetNames()
+} // namespace lowmancer::presets
+
+namespace lowmancer
+{
+
+using namespace presets;
+
+PresetLibrary::PresetLibrary(juce::File presetsFolder, juce::AudioProcessorValueTreeState& parameterState,
+                             CurrentPreset& currentPreset)
+    : folder(std::move(presetsFolder))
+    , parameters(parameterState)
+    , current(currentPreset)
+{
+}
+
+juce::File PresetLibrary::getUserDefaultFile() const
+{
+    return folder.getChildFile(juce::String(userDefaultName) + "." + fileExtension);
+}
+
+juce::File PresetLibrary::presetFileFor(const juce::String& name) const
+{
+    if (!isPlainName(name))
+        return {};
+    return folder.getChildFile(name + "." + fileExtension);
+}
+
+juce::StringArray PresetLibrary::listPresetNames() const
 {
     juce::StringArray names;
     for (const auto& entry :
-         juce::RangedDirectoryIterator(getPresetsDirectory(), false, fileWildcard, juce::File::findFiles))
+         juce::RangedDirectoryIterator(folder, false, fileWildcard, juce::File::findFiles))
     {
         // The framework's wildcard ignores letter case; on a case-sensitive file system only an
         // exact ".lmp" name loads again from its preset name.
@@ -129,8 +136,7 @@ juce::StringArray listPresetNames()
     return names;
 }
 
-void loadPresetAt(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                  const juce::StringArray& names, int index)
+void PresetLibrary::loadPresetAt(const juce::StringArray& names, int index)
 {
     if (!juce::isPositiveAndBelow(index, names.size()))
         return;
@@ -140,7 +146,7 @@ void loadPresetAt(juce::AudioProcessorValueTreeState& parameters, CurrentPreset&
     current.set(name, file.getFullPathName());
 }
 
-void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, Direction direction)
+void PresetLibrary::stepPreset(Direction direction)
 {
     const auto names = listPresetNames();
     const int i = names.indexOf(current.getName());
@@ -148,11 +154,10 @@ void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& c
         return;
     const int last = names.size() - 1;
     const int next = direction == Direction::next ? (i == last ? 0 : i + 1) : (i == 0 ? last : i - 1);
-    loadPresetAt(parameters, current, names, next);
+    loadPresetAt(names, next);
 }
 
-juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                          juce::File chosen)
+juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
 {
     if (!chosen.hasFileExtension(fileExtension))
         chosen = chosen.withFileExtension(fileExtension);
@@ -162,14 +167,13 @@ juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, Curren
     return result;
 }
 
-juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters)
+juce::Result PresetLibrary::saveUserDefault()
 {
     return savePreset(parameters.copyState(), getUserDefaultFile());
 }
 
-bool installFactoryBank()
+bool PresetLibrary::installFactoryBank()
 {
-    const auto folder = getPresetsDirectory();
     if (folder.exists() || !folder.createDirectory())
         return false;
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
@@ -187,8 +191,7 @@ bool installFactoryBank()
     return true;
 }
 
-void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                       const juce::String& fallbackPresetName)
+void PresetLibrary::loadStartupPreset(const juce::String& fallbackPresetName)
 {
     installFactoryBank();
 
@@ -210,4 +213,4 @@ void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPr
     }
 }
 
-} // namespace lowmancer::presets
+} // namespace lowmancer

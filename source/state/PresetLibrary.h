@@ -17,13 +17,8 @@ inline constexpr const char* fileWildcard = "*.lmp";
 inline constexpr const char* userDefaultName = "User_Default";
 inline constexpr const char* fallbackName = "Hollow_Ox";
 
-// <application data>/Tessa_Line/Presets/Lowmancer
+// <application data>/Tessa_Line/Presets/Lowmancer: where each user's presets live.
 juce::File getPresetsDirectory();
-juce::File getUserDefaultFile();
-
-// The file of the preset called `name` in the presets folder, or an invalid File when the name
-// could reach outside it (a separator, "." or "..").
-juce::File presetFileFor(const juce::String& name);
 
 // The bytes of a preset file for this state (nothing when the state has no XML form), and the
 // other way: the parameters set from a preset file's bytes, or a failure that changes nothing.
@@ -34,39 +29,65 @@ juce::Result applyPresetDocument(const void* data, std::size_t size,
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);
 
-// The presets folder's preset names, in the order the folder lists them.
-juce::StringArray listPresetNames();
-
 enum class Direction
 {
     previous,
     next
 };
 
-// Loads the named preset and makes it current (even when the file cannot be read, so that a
-// further step moves on past it).
-void loadPresetAt(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                  const juce::StringArray& names, int index);
-
-// Loads the neighbour of the current preset in the listing, wrapping around at either end;
-// nothing happens when the current preset is not listed.
-void stepPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current, Direction direction);
-
-// Saves the current state to the file the user chose (its extension made "lmp") and makes that
-// file current, but only when it was written: a failed save keeps the previous preset current.
-juce::Result saveAsPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                          juce::File chosen);
-
-juce::Result saveUserDefault(juce::AudioProcessorValueTreeState& parameters);
-
-// A new user's first start: when the presets folder does not exist yet, creates it and writes the
-// factory bank (compiled into the plug-in) into it. An existing folder is left as it is, so a
-// preset the user deleted stays deleted. Returns whether the bank was written.
-bool installFactoryBank();
-
-// The start-up step: the factory bank for a new user (installFactoryBank), then the user default
-// if it exists, otherwise the fallback preset, otherwise the defaults and the name "INIT".
-void loadStartupPreset(juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current,
-                       const juce::String& fallbackPresetName);
-
 } // namespace lowmancer::presets
+
+namespace lowmancer
+{
+
+// One folder of presets as the plug-in uses it: listing, stepping, loading into the parameters
+// and saving from them, and keeping the current preset's name. The processor owns one on the
+// user's presets folder; tests give theirs a folder of their own.
+class PresetLibrary
+{
+public:
+    PresetLibrary(juce::File folder, juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current);
+
+    const juce::File& getPresetsDirectory() const noexcept { return folder; }
+    juce::File getUserDefaultFile() const;
+
+    // The file of the preset called `name` in the folder, or an invalid File when the name could
+    // reach outside it (a separator, "." or "..").
+    juce::File presetFileFor(const juce::String& name) const;
+
+    // The folder's preset names, in the order the folder lists them.
+    juce::StringArray listPresetNames() const;
+
+    // Loads the named preset and makes it current (even when the file cannot be read, so that a
+    // further step moves on past it).
+    void loadPresetAt(const juce::StringArray& names, int index);
+
+    // Loads the neighbour of the current preset in the listing, wrapping around at either end;
+    // nothing happens when the current preset is not listed.
+    void stepPreset(presets::Direction direction);
+
+    // Saves the current state to the file the user chose (its extension made "lmp") and makes that
+    // file current, but only when it was written: a failed save keeps the previous preset current.
+    juce::Result saveAsPreset(juce::File chosen);
+
+    juce::Result saveUserDefault();
+
+    // A new user's first start: when the folder does not exist yet, creates it and writes the
+    // factory bank (compiled into the plug-in) into it. An existing folder is left as it is, so a
+    // preset the user deleted stays deleted. Returns whether the bank was written.
+    bool installFactoryBank();
+
+    // The start-up step: the factory bank for a new user (installFactoryBank), then the user
+    // default if it exists, otherwise the fallback preset, otherwise the defaults and "INIT".
+    void loadStartupPreset(const juce::String& fallbackPresetName);
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    CurrentPreset& getCurrentPreset() noexcept { return current; }
+
+private:
+    juce::File folder;
+    juce::AudioProcessorValueTreeState& parameters;
+    CurrentPreset& current;
+};
+
+} // namespace lowmancer

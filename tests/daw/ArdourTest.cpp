@@ -7,7 +7,7 @@
 // the temporary home the test runner makes (Ardour's configuration and caches included) and finds
 // plug-ins only in the build's folders.
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 #include "../support/WavFiles.h"
 

@@ -1,7 +1,7 @@
 #include "../support/WavFiles.h"
 #include "PluginHost.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 #include <gtest/gtest.h>
 

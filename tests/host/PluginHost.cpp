@@ -1,6 +1,6 @@
 #include "PluginHost.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 #include <gtest/gtest.h>
 

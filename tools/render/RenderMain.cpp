@@ -2,8 +2,8 @@
 
 #include "DemoSignal.h"
 
-#include "model/ParameterSet.h"
 #include "plugin/LowmancerAudioProcessor.h"
+#include "state/ParameterSet.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 

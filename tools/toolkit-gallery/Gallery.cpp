@@ -15,8 +15,6 @@
 
 namespace
 {
-const float scale = 1.0f;
-
 void save(const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -165,8 +163,8 @@ int main(int argc, char** argv)
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
     folder.createDirectory();
 
-    tsl::TslLook look(&scale);
-    tsl::TslBipolarLook bipolar(&scale);
+    tsl::TslLook look;
+    tsl::TslBipolarLook bipolar;
     icons(folder);
     sliders(folder, look, bipolar);
     buttons(folder, look);

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 using R = juce::Rectangle<int>;
 

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 namespace P = lowmancer::presets;
 using R = juce::Rectangle<int>;
@@ -55,7 +55,7 @@ TEST_F(EditorTest, FooterLayoutAtBothSizes)
         EXPECT_EQ(footer.getConfigButton().getBounds(), s.config) << s.w;
         EXPECT_EQ(footer.getRandomButton().getBounds(), s.random) << s.w;
     }
-    Footer fresh(processor->getParameterState(), processor->getCurrentPreset());
+    Footer fresh(processor->getPresetLibrary());
     EXPECT_EQ(fresh.getBounds(), R(0, 0, 640, 115)) << "its own size until the editor places it";
     EXPECT_EQ(fresh.getPresetNameLabel().getText(), "") << "empty until the first tick";
 }
@@ -83,14 +83,14 @@ TEST_F(EditorTest, FooterPaintsTheNameBoxShadowAndWordmarks)
 TEST_F(EditorTest, PresetMenuListsThePresetsAndLoadsTheChosenOne)
 {
     auto& footer = editor->getContent().getFooter();
-    EXPECT_EQ(footer.buildPresetMenu({}).getNumItems(), 0) << "no presets, an empty menu";
-    footer.handlePresetMenuResult({}, 0);
+    EXPECT_EQ(footer.getCommands().buildPresetMenu({}).getNumItems(), 0) << "no presets, an empty menu";
+    footer.getCommands().handlePresetMenuResult({}, 0);
 
     writePreset("Alpha", 1000.0f);
     writePreset("Beta", 2000.0f);
-    const auto names = P::listPresetNames();
+    const auto names = processor->getPresetLibrary().listPresetNames();
     processor->getCurrentPreset().set(names[1], "");
-    const auto menu = footer.buildPresetMenu(names);
+    const auto menu = footer.getCommands().buildPresetMenu(names);
     ASSERT_EQ(menu.getNumItems(), 2);
     juce::PopupMenu::MenuItemIterator items(menu);
     for (int i = 0; items.next(); ++i)
@@ -104,9 +104,9 @@ TEST_F(EditorTest, PresetMenuListsThePresetsAndLoadsTheChosenOne)
             << "the current preset is coloured";
     }
 
-    footer.handlePresetMenuResult(names, 0);
+    footer.getCommands().handlePresetMenuResult(names, 0);
     EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]) << "dismissing changes nothing";
-    footer.handlePresetMenuResult(names, 1);
+    footer.getCommands().handlePresetMenuResult(names, 1);
     EXPECT_EQ(processor->getCurrentPreset().getName(), names[0]);
     EXPECT_EQ(get("Cutoff"), names[0] == "Alpha" ? 1000.0f : 2000.0f);
     editor->timerCallback();
@@ -117,9 +117,9 @@ TEST_F(EditorTest, ArrowsStepThroughThePresets)
 {
     writePreset("One", 1000.0f);
     writePreset("Two", 2000.0f);
-    const auto names = P::listPresetNames();
+    const auto names = processor->getPresetLibrary().listPresetNames();
     auto& footer = editor->getContent().getFooter();
-    P::loadPresetAt(processor->getParameterState(), processor->getCurrentPreset(), names, 0);
+    processor->getPresetLibrary().loadPresetAt(names, 0);
     footer.getNextButton().triggerClick();
     testing_support::pumpMessages(10);
     EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]);
@@ -136,19 +136,22 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
     auto& footer = editor->getContent().getFooter();
     processor->getCurrentPreset().set("Before", "/before.lmp");
     set("Drive", 42.0f);
-    footer.handleSaveDialogResult(P::getPresetsDirectory().getChildFile("Warm"));
+    footer.getCommands().handleSaveDialogResult(P::getPresetsDirectory().getChildFile("Warm"));
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm");
     EXPECT_TRUE(P::getPresetsDirectory().getChildFile("Warm.lmp").existsAsFile());
-    EXPECT_TRUE(footer.getLastSaveError().isEmpty());
-    EXPECT_TRUE(footer.buildPresetMenu(P::listPresetNames()).getNumItems() > 0);
+    EXPECT_TRUE(footer.getCommands().getLastSaveError().isEmpty());
+    EXPECT_TRUE(
+        footer.getCommands().buildPresetMenu(processor->getPresetLibrary().listPresetNames()).getNumItems() >
+        0);
 
     // A folder that cannot be made: its parent is a plain file.
     const auto blocker =
         juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("not-a-folder");
     ASSERT_TRUE(blocker.replaceWithText("x"));
-    footer.handleSaveDialogResult(blocker.getChildFile("Nope.lmp"));
+    footer.getCommands().handleSaveDialogResult(blocker.getChildFile("Nope.lmp"));
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm") << "the previous preset stays current";
-    EXPECT_EQ(footer.getLastSaveError(), "Could not write preset to file.") << "and the user is told why";
+    EXPECT_EQ(footer.getCommands().getLastSaveError(), "Could not write preset to file.")
+        << "and the user is told why";
 
     // The message appears in an alert window (the tests run under Xvfb); dismiss it.
     testing_support::pumpMessages(50);
@@ -161,7 +164,7 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
 
 TEST_F(EditorTest, ConfigurationMenu)
 {
-    const auto menu = Footer::buildConfigMenu(150);
+    const auto menu = FooterCommands::buildConfigMenu(150);
     const struct
     {
         int id;
@@ -195,7 +198,8 @@ TEST_F(EditorTest, ConfigurationMenu)
     while (sizes.next())
     {
         texts.add(sizes.getItem().text);
-        EXPECT_EQ(sizes.getItem().itemID, Footer::windowSizeItems + texts[texts.size() - 1].getIntValue());
+        EXPECT_EQ(sizes.getItem().itemID,
+                  FooterCommands::windowSizeItems + texts[texts.size() - 1].getIntValue());
         if (sizes.getItem().isTicked)
             ticked.add(sizes.getItem().text);
     }
@@ -207,20 +211,20 @@ TEST_F(EditorTest, ConfigurationMenu)
     set("Bits", 3.0f);
     processor->getCurrentPreset().set("Kept", "/kept.lmp");
     gestures.clear();
-    footer.handleConfigMenuResult(Footer::initialiseParameters);
+    footer.getCommands().handleConfigMenuResult(FooterCommands::initialiseParameters);
     EXPECT_EQ(get("Cutoff"), 11000.0f);
     EXPECT_EQ(get("Bits"), 16.0f);
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
     EXPECT_EQ(gestures.size(), 2u * lowmancer::numParameters);
 
     set("Bits", 5.0f);
-    footer.handleConfigMenuResult(Footer::saveCurrentStateAsDefault);
-    EXPECT_TRUE(P::getUserDefaultFile().existsAsFile());
+    footer.getCommands().handleConfigMenuResult(FooterCommands::saveCurrentStateAsDefault);
+    EXPECT_TRUE(processor->getPresetLibrary().getUserDefaultFile().existsAsFile());
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
 
     const auto before = get("Bits");
-    for (const int ignored : {0, static_cast<int>(Footer::versionLine), 99})
-        footer.handleConfigMenuResult(ignored);
+    for (const int ignored : {0, static_cast<int>(FooterCommands::versionLine), 99})
+        footer.getCommands().handleConfigMenuResult(ignored);
     EXPECT_EQ(get("Bits"), before);
 }
 
@@ -317,5 +321,5 @@ TEST_F(EditorTest, SaveDialogWorksWithoutADesktopPortal)
     dialog->exitModalState(0);
     testing_support::pumpMessages(200);
     EXPECT_EQ(processor->getCurrentPreset().getName(), "FromDialog");
-    EXPECT_EQ(P::listPresetNames(), juce::StringArray({"FromDialog"}));
+    EXPECT_EQ(processor->getPresetLibrary().listPresetNames(), juce::StringArray({"FromDialog"}));
 }

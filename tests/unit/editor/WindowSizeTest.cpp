@@ -139,7 +139,8 @@ TEST_F(EditorTest, TheChosenSizeIsTheUsersNotTheProjects)
     processor->getStateInformation(stateBefore);
 
     // Chosen from the configuration menu.
-    editor->getContent().getFooter().handleConfigMenuResult(Footer::windowSizeItems + 175);
+    editor->getContent().getFooter().getCommands().handleConfigMenuResult(FooterCommands::windowSizeItems +
+                                                                          175);
     EXPECT_EQ(editor->getWindowSize(), 175);
     EXPECT_FLOAT_EQ(juce::Component::getApproximateScaleFactorForComponent(&editor->getContent().getFooter()),
                     1.75f);
@@ -169,9 +170,9 @@ TEST_F(EditorTest, TheChosenSizeIsTheUsersNotTheProjects)
     second.reset();
 
     // Items that are not sizes change nothing.
-    for (const int ignored :
-         {+Footer::windowSizeItems, Footer::windowSizeItems + 99, Footer::windowSizeItems + 300})
-        editor->getContent().getFooter().handleConfigMenuResult(ignored);
+    for (const int ignored : {+FooterCommands::windowSizeItems, FooterCommands::windowSizeItems + 99,
+                              FooterCommands::windowSizeItems + 300})
+        editor->getContent().getFooter().getCommands().handleConfigMenuResult(ignored);
     EXPECT_EQ(editor->getWindowSize(), 175);
 }
 

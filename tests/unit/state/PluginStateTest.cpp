@@ -1,6 +1,6 @@
 #include "StateFixture.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 
 using namespace lowmancer;
 

@@ -1,6 +1,6 @@
 #include "StateFixture.h"
 
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 #include "state/PluginState.h"
 
 #include <sys/resource.h>
@@ -28,7 +28,7 @@ void writeCutoffPreset(const juce::String& name, float cutoff)
 
 void step(lowmancer::LowmancerAudioProcessor& p, P::Direction d)
 {
-    P::stepPreset(p.getParameterState(), p.getCurrentPreset(), d);
+    p.getPresetLibrary().stepPreset(d);
 }
 } // namespace
 
@@ -38,7 +38,7 @@ TEST_F(StateTest, AnEmptyFolderStartsAtInit)
     EXPECT_TRUE(P::getPresetsDirectory().getFullPathName().endsWith("/.config/Tessa_Line/Presets/Lowmancer"));
     EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
     EXPECT_EQ(p.getCurrentPreset().getFilePath(), "");
-    EXPECT_TRUE(P::listPresetNames().isEmpty());
+    EXPECT_TRUE(p.getPresetLibrary().listPresetNames().isEmpty());
     step(p, P::Direction::next);
     step(p, P::Direction::previous);
     EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
@@ -109,7 +109,8 @@ TEST_F(StateTest, ListingFollowsTheFolder)
     writeText(P::getPresetsDirectory().getChildFile("Upper.LMP"), "not listed on a case-sensitive system");
     P::getPresetsDirectory().getChildFile("Folder.lmp").createDirectory();
 
-    auto names = P::listPresetNames();
+    lowmancer::LowmancerAudioProcessor p;
+    auto names = p.getPresetLibrary().listPresetNames();
     names.sort(false);
     SCOPED_TRACE(names.joinIntoString("|").toStdString());
     EXPECT_EQ(names, juce::StringArray({".Hidden", "Alpha", "Bright.old"}));
@@ -120,14 +121,14 @@ TEST_F(StateTest, SteppingWrapsAroundInListingOrder)
     writeCutoffPreset("A", 1000.0f);
     writeCutoffPreset("B", 2000.0f);
     writeCutoffPreset("C", 3000.0f);
-    const auto names = P::listPresetNames();
+    lowmancer::LowmancerAudioProcessor p;
+    const auto names = p.getPresetLibrary().listPresetNames();
     ASSERT_EQ(names.size(), 3);
     const auto cutoffOf = [](const juce::String& n) {
         return n == "A" ? 1000.0f : n == "B" ? 2000.0f : 3000.0f;
     };
 
-    lowmancer::LowmancerAudioProcessor p;
-    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), names, 2);
+    p.getPresetLibrary().loadPresetAt(names, 2);
     EXPECT_EQ(p.getCurrentPreset().getName(), names[2]);
     EXPECT_EQ(p.getCurrentPreset().getFilePath(), presetFile(names[2]).getFullPathName());
 
@@ -151,7 +152,7 @@ TEST_F(StateTest, SteppingWithOneDottedPresetReloadsIt)
 {
     writeCutoffPreset("Bright.old", 4321.0f);
     lowmancer::LowmancerAudioProcessor p;
-    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), P::listPresetNames(), 0);
+    p.getPresetLibrary().loadPresetAt(p.getPresetLibrary().listPresetNames(), 0);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Bright.old");
     for (const auto direction : {P::Direction::next, P::Direction::previous})
     {
@@ -167,7 +168,7 @@ TEST_F(StateTest, UnreadablePresetStillBecomesCurrentSoSteppingMovesOn)
     writeText(presetFile("Broken"), "garbage");
     lowmancer::LowmancerAudioProcessor p;
     set(p, "Cutoff", 700.0f);
-    P::loadPresetAt(p.getParameterState(), p.getCurrentPreset(), {"Broken"}, 0);
+    p.getPresetLibrary().loadPresetAt({"Broken"}, 0);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Broken");
     EXPECT_EQ(get(p, "Cutoff"), 700.0f);
 }
@@ -184,21 +185,20 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
     } cases[] = {{"Warm", "Warm.lmp"}, {"Bright.old", "Bright.lmp"}, {"Kept.lmp", "Kept.lmp"}};
     for (const auto& c : cases)
     {
-        const auto result =
-            P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), dir.getChildFile(c.typed));
+        const auto result = p.getPresetLibrary().saveAsPreset(dir.getChildFile(c.typed));
         EXPECT_TRUE(result.wasOk());
         EXPECT_TRUE(dir.getChildFile(c.written).existsAsFile()) << c.written;
         EXPECT_EQ(p.getCurrentPreset().getFilePath(), dir.getChildFile(c.written).getFullPathName());
         EXPECT_EQ(p.getCurrentPreset().getName(), dir.getChildFile(c.written).getFileNameWithoutExtension());
-        EXPECT_TRUE(P::listPresetNames().contains(p.getCurrentPreset().getName()));
+        EXPECT_TRUE(p.getPresetLibrary().listPresetNames().contains(p.getCurrentPreset().getName()));
     }
 
     // Outside the presets folder: current, but not listed.
     const auto elsewhere =
         juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("Elsewhere");
-    EXPECT_TRUE(P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), elsewhere).wasOk());
+    EXPECT_TRUE(p.getPresetLibrary().saveAsPreset(elsewhere).wasOk());
     EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere");
-    EXPECT_FALSE(P::listPresetNames().contains("Elsewhere"));
+    EXPECT_FALSE(p.getPresetLibrary().listPresetNames().contains("Elsewhere"));
     step(p, P::Direction::next);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere") << "not listed: stepping does nothing";
 }
@@ -211,8 +211,7 @@ TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
     const auto blocker =
         juce::File::getSpecialLocation(juce::File::userHomeDirectory).getChildFile("plain-file");
     ASSERT_TRUE(blocker.replaceWithText("x"));
-    const auto result =
-        P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), blocker.getChildFile("Nope"));
+    const auto result = p.getPresetLibrary().saveAsPreset(blocker.getChildFile("Nope"));
     EXPECT_FALSE(result.wasOk());
     EXPECT_EQ(result.getErrorMessage(), "Could not write preset to file.");
     EXPECT_EQ(p.getCurrentPreset().getName(), "Before");
@@ -242,7 +241,8 @@ TEST_F(StateTest, AWriteThatFailsHalfwayLeavesTheGoodPresetInPlace)
     juce::MemoryBlock after;
     presetFile("Good").loadFileAsData(after);
     EXPECT_EQ(after, good);
-    EXPECT_EQ(P::listPresetNames(), juce::StringArray({"Good"})) << "no temporary file is left behind";
+    EXPECT_EQ(p.getPresetLibrary().listPresetNames(), juce::StringArray({"Good"}))
+        << "no temporary file is left behind";
 }
 
 TEST_F(StateTest, StartUpOrder)
@@ -256,22 +256,23 @@ TEST_F(StateTest, StartUpOrder)
 
         set(p, "Cutoff", 3333.0f);
         set(p, "Bits", 7.0f);
-        EXPECT_TRUE(P::saveUserDefault(p.getParameterState()).wasOk());
+        EXPECT_TRUE(p.getPresetLibrary().saveUserDefault().wasOk());
         EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox")
             << "storing the default keeps the current preset";
-        EXPECT_TRUE(P::listPresetNames().contains("User_Default"));
+        EXPECT_TRUE(p.getPresetLibrary().listPresetNames().contains("User_Default"));
     }
     {
         lowmancer::LowmancerAudioProcessor p;
         EXPECT_EQ(p.getCurrentPreset().getName(), "User_Default");
-        EXPECT_EQ(p.getCurrentPreset().getFilePath(), P::getUserDefaultFile().getFullPathName());
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(),
+                  p.getPresetLibrary().getUserDefaultFile().getFullPathName());
         EXPECT_EQ(get(p, "Cutoff"), 3333.0f);
         EXPECT_EQ(get(p, "Bits"), 7.0f);
     }
     {
         // A folder named like the default is not a file: skipped.
-        P::getUserDefaultFile().deleteFile();
-        P::getUserDefaultFile().createDirectory();
+        presetFile("User_Default").deleteFile();
+        presetFile("User_Default").createDirectory();
         presetFile("Hollow_Ox").deleteFile();
         lowmancer::LowmancerAudioProcessor p;
         EXPECT_EQ(p.getCurrentPreset().getName(), "INIT");
@@ -279,14 +280,42 @@ TEST_F(StateTest, StartUpOrder)
     }
 }
 
+TEST_F(StateTest, ALibraryWorksInTheFolderItIsGiven)
+{
+    lowmancer::LowmancerAudioProcessor p;
+    const juce::TemporaryFile place;
+    const auto folder = place.getFile();
+    PresetLibrary library(folder, p.getParameterState(), p.getCurrentPreset());
+
+    EXPECT_TRUE(library.installFactoryBank()) << "a missing folder gets the factory bank";
+    EXPECT_TRUE(library.listPresetNames().contains("Hollow_Ox"));
+    EXPECT_FALSE(library.installFactoryBank()) << "an existing folder is left as it is";
+
+    set(p, "Cutoff", 777.0f);
+    ASSERT_TRUE(library.saveAsPreset(folder.getChildFile("Mine")).wasOk());
+    EXPECT_TRUE(folder.getChildFile("Mine.lmp").existsAsFile());
+    EXPECT_EQ(library.presetFileFor("Mine"), folder.getChildFile("Mine.lmp"));
+    ASSERT_TRUE(library.saveUserDefault().wasOk());
+    EXPECT_TRUE(folder.getChildFile("User_Default.lmp").existsAsFile());
+
+    set(p, "Cutoff", 5000.0f);
+    const auto names = library.listPresetNames();
+    library.loadPresetAt(names, names.indexOf("Mine"));
+    EXPECT_EQ(get(p, "Cutoff"), 777.0f);
+    EXPECT_EQ(p.getCurrentPreset().getFilePath(), folder.getChildFile("Mine.lmp").getFullPathName());
+
+    EXPECT_TRUE(p.getPresetLibrary().listPresetNames().isEmpty()) << "the user's folder is untouched";
+    folder.deleteRecursively();
+}
+
 TEST_F(StateTest, NamesFromStateDataNeverReachOutsideThePresetsFolder)
 {
-    for (const auto* name : {"../escape", "a/b", "..", ".", ""})
-        EXPECT_EQ(P::presetFileFor(name), juce::File()) << name;
-    EXPECT_EQ(P::presetFileFor("Fine.Name"), presetFile("Fine.Name"));
-
     writeCutoffPreset("A", 1000.0f);
     lowmancer::LowmancerAudioProcessor p;
+    for (const auto* name : {"../escape", "a/b", "..", ".", ""})
+        EXPECT_EQ(p.getPresetLibrary().presetFileFor(name), juce::File()) << name;
+    EXPECT_EQ(p.getPresetLibrary().presetFileFor("Fine.Name"), presetFile("Fine.Name"));
+
     p.getCurrentPreset().setName("../A");
     step(p, P::Direction::next);
     EXPECT_EQ(p.getCurrentPreset().getName(), "../A");
@@ -297,7 +326,7 @@ TEST_F(StateTest, StateAndPresetsAreNeverLogged)
     lowmancer::LowmancerAudioProcessor p;
     const auto block = stateOf(p);
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-    P::saveAsPreset(p.getParameterState(), p.getCurrentPreset(), presetFile("Logged"));
-    P::stepPreset(p.getParameterState(), p.getCurrentPreset(), P::Direction::next);
+    p.getPresetLibrary().saveAsPreset(presetFile("Logged"));
+    p.getPresetLibrary().stepPreset(P::Direction::next);
     EXPECT_FALSE(logFolder().exists());
 }

@@ -58,9 +58,8 @@ juce::Image render(juce::Component& c)
 class Toolkit : public testing::Test
 {
 protected:
-    float scale = 1.0f;
-    tsl::TslLook look{&scale};
-    tsl::TslBipolarLook bipolar{&scale};
+    tsl::TslLook look;
+    tsl::TslBipolarLook bipolar;
 
     std::unique_ptr<tsl::TslKnob> knob(juce::LookAndFeel& l, juce::Slider::SliderStyle style, double value,
                                        int w = 40, int h = 40)
@@ -121,7 +120,7 @@ TEST_F(Toolkit, EveryFontIsRobotoMedium)
         EXPECT_EQ(look.getTypefaceForFont(font), reference);
 }
 
-TEST_F(Toolkit, InterfaceScaleGrowsMenuAndComboFontsOnly)
+TEST_F(Toolkit, MenuAndComboFontsAndTheValueLabel)
 {
     juce::ComboBox box;
     box.setSize(100, 20);
@@ -129,14 +128,13 @@ TEST_F(Toolkit, InterfaceScaleGrowsMenuAndComboFontsOnly)
     slider->setTextBoxStyle(juce::Slider::TextBoxBelow, false, 60, 16);
 
     EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), 14.0f);
-    EXPECT_FLOAT_EQ(look.getComboBoxFont(box).getHeight(), 14.0f);
-    scale = 2.0f;
-    EXPECT_FLOAT_EQ(look.getPopupMenuFont().getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ(look.getComboBoxFont(box).getHeight(), 14.0f) << "0.7 of the box's height";
+    box.setSize(100, 40);
     EXPECT_FLOAT_EQ(look.getComboBoxFont(box).getHeight(), 28.0f);
 
     std::unique_ptr<juce::Label> label(look.createSliderTextBox(*slider));
     ASSERT_NE(dynamic_cast<tsl::TslLook::SliderLabelComp*>(label.get()), nullptr);
-    EXPECT_FLOAT_EQ(label->getFont().getHeight(), 10.0f) << "value labels are not scaled";
+    EXPECT_FLOAT_EQ(label->getFont().getHeight(), 10.0f) << "value labels keep their own size";
     EXPECT_EQ(label->getJustificationType(), juce::Justification::centred);
     slider->setLookAndFeel(nullptr);
 }
@@ -246,8 +244,6 @@ TEST_F(Toolkit, KnobIsBufferedWithFrameworkDefaults)
     EXPECT_FLOAT_EQ(rotary.endAngleRadians, 2.8f * juce::MathConstants<float>::pi);
     EXPECT_TRUE(rotary.stopAtEnd);
     EXPECT_FALSE(k.getVelocityBasedMode());
-    EXPECT_EQ(k.targetName, "");
-    EXPECT_NE(dynamic_cast<juce::ChangeBroadcaster*>(&k), nullptr);
 }
 
 TEST_F(Toolkit, ValueLabelIgnoresTheMouseWheel)

@@ -1,4 +1,4 @@
-#include "model/ParameterSet.h"
+#include "state/ParameterSet.h"
 #include "plugin/LowmancerAudioProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,186 @@
+#include "editor/FooterCommands.h"
+
+#include "editor/ParameterHandle.h"
+#include "model/ProductInfo.h"
+#include "state/DiagnosticLog.h"
+#include "state/WindowSettings.h"
+
+namespace lowmancer
+{
+
+const juce::Colour FooterCommands::presetBlue{0xff1c91ab};
+
+FooterCommands::FooterCommands(PresetLibrary& presetLibrary)
+    : library(presetLibrary)
+{
+    random.setSeedRandomly();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presets
+
+juce::PopupMenu FooterCommands::buildPresetMenu(const juce::StringArray& names) const
+{
+    juce::PopupMenu menu;
+    const auto current = library.getCurrentPreset().getName();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        if (names[i] == current)
+            menu.addColouredItem(i + 1, names[i], presetBlue, true, false);
+        else
+            menu.addItem(i + 1, names[i], true, false);
+    }
+    return menu;
+}
+
+void FooterCommands::showPresetMenu(juce::Component& target)
+{
+    const auto names = library.listPresetNames();
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent(&target)
+                             .withMinimumWidth(40)
+                             .withMaximumNumColumns(4)
+                             .withItemThatMustBeVisible(1);
+    juce::WeakReference<FooterCommands> self(this);
+    buildPresetMenu(names).showMenuAsync(options,
+                                         [self, names](int result)
+                                         {
+                                             if (self != nullptr)
+                                                 self->handlePresetMenuResult(names, result);
+                                         });
+}
+
+void FooterCommands::handlePresetMenuResult(const juce::StringArray& names, int result)
+{
+    if (result > 0)
+        library.loadPresetAt(names, result - 1);
+}
+
+void FooterCommands::stepPreset(presets::Direction direction)
+{
+    library.stepPreset(direction);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+void FooterCommands::showSavePresetDialog(juce::Component& owner)
+{
+    juce::WeakReference<FooterCommands> self(this);
+    juce::Component::SafePointer<juce::Component> ownerPointer(&owner);
+    const auto onClosed = [self, ownerPointer](const juce::File& chosen)
+    {
+        if (self != nullptr && chosen != juce::File())
+            self->handleSaveDialogResult(chosen, ownerPointer.getComponent());
+    };
+
+    // The system's dialog where there is one; the framework's own, at the window's scale, otherwise.
+    if (juce::FileChooser::isPlatformDialogAvailable())
+    {
+        chooser = std::make_unique<juce::FileChooser>("Save Preset", library.getPresetsDirectory(),
+                                                      presets::fileWildcard, true);
+        chooser->launchAsync(juce::FileBrowserComponent::saveMode |
+                                 juce::FileBrowserComponent::canSelectFiles |
+                                 juce::FileBrowserComponent::warnAboutOverwriting,
+                             [onClosed](const juce::FileChooser& fc) { onClosed(fc.getResult()); });
+        return;
+    }
+    saveDialog.reset();
+    saveDialog = std::make_unique<SavePresetDialog>(
+        "Save Preset", library.getPresetsDirectory(), presets::fileWildcard,
+        juce::Component::getApproximateScaleFactorForComponent(&owner), onClosed);
+}
+
+void FooterCommands::handleSaveDialogResult(const juce::File& chosen, juce::Component* owner)
+{
+    const auto result = library.saveAsPreset(chosen);
+    if (result.wasOk())
+    {
+        lastSaveError.clear();
+        return;
+    }
+    // The previous preset stays current; say why nothing was saved.
+    lastSaveError = result.getErrorMessage();
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
+                                           lastSaveError + "\n" + chosen.getFullPathName(), "OK", owner);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Configuration
+
+juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize)
+{
+    juce::PopupMenu menu;
+    menu.addItem(initialiseParameters, "INITIALIZE PARAMETERS");
+    menu.addItem(saveCurrentStateAsDefault, "SAVE CURRENT STATE AS DEFAULT");
+    menu.addItem(openPresetsDirectory, "OPEN PRESETS DIRECTORY");
+    menu.addItem(goToCrashLog, "GO TO CRASH LOG");
+    menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
+
+    juce::PopupMenu sizes;
+    for (const int percent : windowsettings::windowSizes)
+        sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
+                      percent == currentWindowSize);
+    menu.addSubMenu("WINDOW SIZE", sizes);
+    return menu;
+}
+
+void FooterCommands::showConfigMenu(juce::Component& target)
+{
+    const auto options = juce::PopupMenu::Options()
+                             .withTargetComponent(&target)
+                             .withMinimumWidth(40)
+                             .withItemThatMustBeVisible(1);
+    juce::WeakReference<FooterCommands> self(this);
+    buildConfigMenu(windowSize)
+        .showMenuAsync(options,
+                       [self](int result)
+                       {
+                           if (self != nullptr)
+                               self->handleConfigMenuResult(result);
+                       });
+}
+
+void FooterCommands::handleConfigMenuResult(int result)
+{
+    if (windowsettings::isWindowSize(result - windowSizeItems))
+    {
+        if (onWindowSizeChosen)
+            onWindowSizeChosen(result - windowSizeItems);
+        return;
+    }
+    auto& parameters = library.getParameters();
+    switch (result)
+    {
+    case initialiseParameters:
+        for (auto* parameter : parameters.processor.getParameters())
+            writeParameter(*parameter, parameter->getDefaultValue());
+        break;
+    case saveCurrentStateAsDefault:
+        library.saveUserDefault();
+        break;
+    case openPresetsDirectory:
+        library.getPresetsDirectory().revealToUser();
+        break;
+    case goToCrashLog:
+        diagnostics::openDiagnosticLog();
+        break;
+    default:
+        break;
+    }
+}
+
+void FooterCommands::randomiseParameters()
+{
+    auto& parameters = library.getParameters();
+    for (const auto& info : parameterTable())
+    {
+        if (info.random == RandomDraw::kept)
+            continue;
+        const float v = random.nextFloat();
+        const float value = info.random == RandomDraw::onOrOff ? (v > 0.5f ? 1.0f : 0.0f) : v;
+        writeParameter(*parameters.getParameter(info.id), value);
+    }
+}
+
+} // namespace lowmancer

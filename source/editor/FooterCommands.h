@@ -1,0 +1,70 @@
+#pragma once
+
+#include "editor/SavePresetDialog.h"
+#include "state/PresetLibrary.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace lowmancer
+{
+
+// What the footer's buttons do: the preset menu and stepping, saving, randomising and the
+// configuration menu. The footer draws and places the buttons and hands each click here.
+//
+// Menus and the file dialog run asynchronously: a modal loop inside a plug-in freezes hosts.
+class FooterCommands
+{
+public:
+    // Configuration menu items.
+    enum ConfigItem
+    {
+        initialiseParameters = 1,
+        saveCurrentStateAsDefault = 2,
+        openPresetsDirectory = 3,
+        goToCrashLog = 4,
+        versionLine = -10,
+        // The "WINDOW SIZE" submenu's items are this plus the size in percent.
+        windowSizeItems = 1000
+    };
+
+    static const juce::Colour presetBlue;
+
+    explicit FooterCommands(PresetLibrary& library);
+
+    // The menus open at `target`; the dialog and any message belong to `owner`'s window.
+    void showPresetMenu(juce::Component& target);
+    void stepPreset(presets::Direction direction);
+    void showSavePresetDialog(juce::Component& owner);
+    void showConfigMenu(juce::Component& target);
+    void randomiseParameters();
+
+    // The window size the configuration menu ticks, and who is told when the user picks one.
+    void setWindowSize(int percent) noexcept { windowSize = percent; }
+    std::function<void(int percent)> onWindowSizeChosen;
+
+    // What the menus and the dialog do with their result.
+    juce::PopupMenu buildPresetMenu(const juce::StringArray& names) const;
+    void handlePresetMenuResult(const juce::StringArray& names, int result);
+    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu.
+    static juce::PopupMenu buildConfigMenu(int windowSize);
+    void handleConfigMenuResult(int result);
+    void handleSaveDialogResult(const juce::File& chosen, juce::Component* owner = nullptr);
+
+    // The message of the last failed save, as shown to the user ("" when none failed).
+    const juce::String& getLastSaveError() const noexcept { return lastSaveError; }
+
+    PresetLibrary& getLibrary() noexcept { return library; }
+
+private:
+    PresetLibrary& library;
+    juce::Random random;
+
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<SavePresetDialog> saveDialog;
+    juce::String lastSaveError;
+    int windowSize = 100;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(FooterCommands)
+};
+
+} // namespace lowmancer
