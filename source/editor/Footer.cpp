@@ -19,8 +19,8 @@ juce::Rectangle<int> placed(const Footer::Proportions& p, int w, int h)
 }
 } // namespace
 
-Footer::Footer(PresetLibrary& library)
-    : commands(library)
+Footer::Footer(PresetLibrary& library, EditHistory& history)
+    : commands(library, history)
     , preset(library.getCurrentPreset())
     , prevIcon(tsl::drawableFrom(BinaryData::PrevIco_svg, BinaryData::PrevIco_svgSize))
     , prevDownIcon(tsl::drawableFrom(BinaryData::PrevIcoDown_svg, BinaryData::PrevIcoDown_svgSize))

@@ -32,7 +32,7 @@ public:
     static constexpr float presetBoxRadius = 10.0f;
     static constexpr int shadeHeight = 10;
 
-    explicit Footer(PresetLibrary& library);
+    Footer(PresetLibrary& library, EditHistory& history);
     ~Footer() override;
 
     void paint(juce::Graphics& g) override;

@@ -10,8 +10,9 @@ namespace lowmancer
 
 const juce::Colour FooterCommands::presetBlue{0xff1c91ab};
 
-FooterCommands::FooterCommands(PresetLibrary& presetLibrary)
+FooterCommands::FooterCommands(PresetLibrary& presetLibrary, EditHistory& editHistory)
     : library(presetLibrary)
+    , history(editHistory)
 {
     random.setSeedRandomly();
 }
@@ -52,12 +53,15 @@ void FooterCommands::showPresetMenu(juce::Component& target)
 
 void FooterCommands::handlePresetMenuResult(const juce::StringArray& names, int result)
 {
-    if (result > 0)
-        library.loadPresetAt(names, result - 1);
+    if (result <= 0)
+        return;
+    const EditHistory::ScopedAction action(history, "PRESET");
+    library.loadPresetAt(names, result - 1);
 }
 
 void FooterCommands::stepPreset(presets::Direction direction)
 {
+    const EditHistory::ScopedAction action(history, "PRESET");
     library.stepPreset(direction);
 }
 
@@ -108,7 +112,7 @@ void FooterCommands::handleSaveDialogResult(const juce::File& chosen, juce::Comp
 // ---------------------------------------------------------------------------------------------
 // Configuration
 
-juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize)
+juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
 {
     juce::PopupMenu menu;
     menu.addItem(initialiseParameters, "INITIALIZE PARAMETERS");
@@ -122,6 +126,9 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize)
         sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
                       percent == currentWindowSize);
     menu.addSubMenu("WINDOW SIZE", sizes);
+
+    menu.addItem(undoItem, ("UNDO " + history.getUndoName()).trim(), history.canUndo());
+    menu.addItem(redoItem, ("REDO " + history.getRedoName()).trim(), history.canRedo());
     return menu;
 }
 
@@ -153,9 +160,12 @@ void FooterCommands::handleConfigMenuResult(int result)
     switch (result)
     {
     case initialiseParameters:
+    {
+        const EditHistory::ScopedAction action(history, "INITIALIZE");
         for (auto* parameter : parameters.processor.getParameters())
             writeParameter(*parameter, parameter->getDefaultValue());
         break;
+    }
     case saveCurrentStateAsDefault:
         library.saveUserDefault();
         break;
@@ -165,6 +175,12 @@ void FooterCommands::handleConfigMenuResult(int result)
     case goToCrashLog:
         diagnostics::openDiagnosticLog();
         break;
+    case undoItem:
+        history.undo();
+        break;
+    case redoItem:
+        history.redo();
+        break;
     default:
         break;
     }
@@ -173,6 +189,7 @@ void FooterCommands::handleConfigMenuResult(int result)
 void FooterCommands::randomiseParameters()
 {
     auto& parameters = library.getParameters();
+    const EditHistory::ScopedAction action(history, "RANDOMIZE");
     for (const auto& info : parameterTable())
     {
         if (info.random == RandomDraw::kept)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/SavePresetDialog.h"
+#include "state/EditHistory.h"
 #include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,6 +23,8 @@ public:
         saveCurrentStateAsDefault = 2,
         openPresetsDirectory = 3,
         goToCrashLog = 4,
+        undoItem = 5,
+        redoItem = 6,
         versionLine = -10,
         // The "WINDOW SIZE" submenu's items are this plus the size in percent.
         windowSizeItems = 1000
@@ -29,7 +32,7 @@ public:
 
     static const juce::Colour presetBlue;
 
-    explicit FooterCommands(PresetLibrary& library);
+    FooterCommands(PresetLibrary& library, EditHistory& history);
 
     // The menus open at `target`; the dialog and any message belong to `owner`'s window.
     void showPresetMenu(juce::Component& target);
@@ -45,8 +48,9 @@ public:
     // What the menus and the dialog do with their result.
     juce::PopupMenu buildPresetMenu(const juce::StringArray& names) const;
     void handlePresetMenuResult(const juce::StringArray& names, int result);
-    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu.
-    static juce::PopupMenu buildConfigMenu(int windowSize);
+    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu, and
+    // undo and redo naming their steps.
+    juce::PopupMenu buildConfigMenu(int windowSize) const;
     void handleConfigMenuResult(int result);
     void handleSaveDialogResult(const juce::File& chosen, juce::Component* owner = nullptr);
 
@@ -57,6 +61,7 @@ public:
 
 private:
     PresetLibrary& library;
+    EditHistory& history;
     juce::Random random;
 
     std::unique_ptr<juce::FileChooser> chooser;

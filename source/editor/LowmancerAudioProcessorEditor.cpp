@@ -7,10 +7,12 @@
 namespace lowmancer
 {
 
-LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p, PresetLibrary& library)
+LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p, PresetLibrary& library,
+                                                             EditHistory& editHistory)
     : AudioProcessorEditor(p)
+    , history(editHistory)
     , windowSize(windowsettings::loadWindowSize())
-    , content(library)
+    , content(library, editHistory)
 {
     setLookAndFeel(&content.getLook());
     juce::LookAndFeel::setDefaultLookAndFeel(&content.getLook());
@@ -18,8 +20,27 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
     addAndMakeVisible(content);
     content.getFooter().getCommands().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
 
+    // Keys reach the window wherever in it the user clicked last.
+    setWantsKeyboardFocus(true);
+
     applyWindowSize();
     startTimer(pollMilliseconds);
+}
+
+bool LowmancerAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (!mods.isCommandDown() || mods.isAltDown())
+        return false;
+    const auto code = key.getKeyCode();
+    const bool z = code == 'Z' || code == 'z', y = code == 'Y' || code == 'y';
+    if (z && !mods.isShiftDown())
+        history.undo();
+    else if ((z && mods.isShiftDown()) || y)
+        history.redo();
+    else
+        return false;
+    return true;
 }
 
 LowmancerAudioProcessorEditor::~LowmancerAudioProcessorEditor()

@@ -20,11 +20,15 @@ public:
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
     // the current preset.
-    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, PresetLibrary& library);
+    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, PresetLibrary& library,
+                                  EditHistory& history);
     ~LowmancerAudioProcessorEditor() override;
 
     // Follows the current preset's name, which host state restores change on other threads.
     void timerCallback() override;
+
+    // Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     // The host's display scale; a scale that is not a positive number is taken as 1.
     void setScaleFactor(float newScale) override;
@@ -42,6 +46,7 @@ private:
     void remindHostOfSize();
     juce::Rectangle<int> chosenBounds() const;
 
+    EditHistory& history;
     int windowSize;
     int ticksToSizeReminder = 0, sizeRemindersLeft = 0;
     WindowContent content;

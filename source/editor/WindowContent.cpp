@@ -1,5 +1,8 @@
 #include "editor/WindowContent.h"
 
+#include "editor/ParameterHandle.h"
+#include "state/ParameterSet.h"
+
 namespace lowmancer
 {
 
@@ -14,19 +17,22 @@ juce::Point<int> centreIn(const juce::Component& top, const juce::Component& c)
 }
 } // namespace
 
-WindowContent::WindowContent(PresetLibrary& library)
-    : WindowContent(library, library.getParameters())
+WindowContent::WindowContent(PresetLibrary& library, EditHistory& editHistory)
+    : WindowContent(library, editHistory, library.getParameters())
 {
 }
 
-WindowContent::WindowContent(PresetLibrary& library, juce::AudioProcessorValueTreeState& parameters)
-    : filterSection({parameters, knobShadow, bipolarLook})
+WindowContent::WindowContent(PresetLibrary& library, EditHistory& editHistory,
+                             juce::AudioProcessorValueTreeState& parameterState)
+    : parameters(parameterState)
+    , history(editHistory)
+    , filterSection({parameters, knobShadow, bipolarLook})
     , loFiSection({parameters, knobShadow, bipolarLook})
     , outputSection({parameters, knobShadow, bipolarLook})
     , lfoSections{std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 0),
                   std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 1)}
     , lfoMix({parameters, knobShadow, bipolarLook})
-    , footer(library)
+    , footer(library, editHistory)
     , inputJacks{&filterSection.cutoffUnit.inputJack, &filterSection.resonanceUnit.inputJack,
                  &loFiSection.rateUnit.inputJack, &loFiSection.bitsUnit.inputJack,
                  &outputSection.dryWetUnit.inputJack}
@@ -42,8 +48,119 @@ WindowContent::WindowContent(PresetLibrary& library, juce::AudioProcessorValueTr
     for (auto* jack : inputJacks)
         jack->onSourceChanged = [this] { repaint(); };
 
+    namespace P = ParameterIndex;
+    for (auto* unit : {&filterSection.cutoffUnit, &filterSection.resonanceUnit, &loFiSection.rateUnit,
+                       &loFiSection.bitsUnit, &outputSection.dryWetUnit})
+    {
+        makeEditable(*unit->knob, modTargetBaseIndex(unit->target), true);
+        makeEditable(*unit->depthSlider, modDepthIndex(unit->target), true);
+    }
+    makeEditable(*filterSection.driveUnit.knob, P::drive, true);
+    makeEditable(*outputSection.amplitudeUnit.knob, P::amplitude, true);
+    makeEditable(*lfoMix.slider, P::lfosMix, true);
+    for (int i = 0; i < 2; ++i)
+    {
+        // The rate display shows its value itself.
+        auto& rate = lfoSections[static_cast<std::size_t>(i)]->rateControl;
+        makeEditable(rate.getRateKnob(), lfoParameter(i, P::lfo1Rate), false);
+        makeEditable(rate.getSyncedRateKnob(), lfoParameter(i, P::lfo1SyncedRate), false);
+    }
+    addChildComponent(readout);
+    addChildComponent(entry);
+
     footer.refreshPresetName();
     setSize(width, height);
+}
+
+void WindowContent::makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout)
+{
+    control.onContextMenu = [this, &control, parameterIndex](const juce::MouseEvent&)
+    {
+        buildControlMenu(control, parameterIndex)
+            .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&control).withMinimumWidth(40));
+    };
+    control.onWheel = [this, parameterIndex] { history.noteWheelTurn(parameterIndex); };
+    if (withReadout)
+    {
+        // A depth slider's readout names its target.
+        const auto& info = parameterTable()[static_cast<std::size_t>(parameterIndex)];
+        const bool isDepth = juce::String(info.id).endsWith("_Mod_Depth");
+        readout.watch(control, isDepth ? juce::String(info.name) + ": " : juce::String());
+    }
+}
+
+juce::PopupMenu WindowContent::buildControlMenu(tsl::TslKnob& control, int parameterIndex)
+{
+    juce::Component::SafePointer<WindowContent> self(this);
+    juce::Component::SafePointer<tsl::TslKnob> knob(&control);
+    juce::PopupMenu menu;
+    menu.addItem(juce::String::fromUTF8("Type a value\xe2\x80\xa6"),
+                 [self, knob, parameterIndex]
+                 {
+                     if (self != nullptr && knob != nullptr)
+                         self->typeValue(*knob, parameterIndex);
+                 });
+    menu.addItem("Default",
+                 [self, parameterIndex]
+                 {
+                     if (self != nullptr)
+                         self->setToDefault(parameterIndex);
+                 });
+
+    // The host's items for this parameter (VST3 hosts that offer them) join the menu.
+    auto* parameter = parameters.getParameter(parameterId(parameterIndex));
+    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
+        if (auto* host = editor->getHostContext(); host != nullptr && parameter != nullptr)
+            if (auto hostMenu = host->getContextMenuForParameter(parameter))
+            {
+                const auto items = hostMenu->getEquivalentPopupMenu();
+                if (items.getNumItems() > 0)
+                {
+                    menu.addSeparator();
+                    for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
+                        menu.addItem(it.getItem());
+                }
+            }
+    return menu;
+}
+
+void WindowContent::typeValue(tsl::TslKnob& control, int parameterIndex)
+{
+    juce::Component::SafePointer<WindowContent> self(this);
+    juce::Component::SafePointer<tsl::TslKnob> knob(&control);
+    entry.open(control, control.getTextFromValue(control.getValue()),
+               [self, knob, parameterIndex](const juce::String& typed)
+               {
+                   if (self != nullptr && knob != nullptr)
+                       self->applyTypedValue(*knob, parameterIndex, typed);
+               });
+}
+
+bool WindowContent::applyTypedValue(tsl::TslKnob& control, int parameterIndex, const juce::String& typed)
+{
+    const auto& info = parameterTable()[static_cast<std::size_t>(parameterIndex)];
+    auto* parameter = parameters.getParameter(info.id);
+    const auto value = valueFromTypedText(info, typed);
+    if (!value.has_value() || parameter == nullptr)
+    {
+        readout.showMessage(control, "\"" + typed.trim() + "\" is not a value");
+        return false;
+    }
+    {
+        const EditHistory::ScopedAction action(history, EditHistory::actionNameOf(parameterIndex));
+        writeParameter(*parameter, parameter->convertTo0to1(*value));
+    }
+    readout.showValueBriefly(control);
+    return true;
+}
+
+void WindowContent::setToDefault(int parameterIndex)
+{
+    if (auto* parameter = parameters.getParameter(parameterId(parameterIndex)))
+    {
+        const EditHistory::ScopedAction action(history, EditHistory::actionNameOf(parameterIndex));
+        writeParameter(*parameter, parameter->getDefaultValue());
+    }
 }
 
 void WindowContent::paint(juce::Graphics& g)

@@ -3,6 +3,9 @@
 #include "editor/Footer.h"
 #include "editor/ModuleColours.h"
 #include "editor/Sections.h"
+#include "editor/ValueEntry.h"
+#include "editor/ValueReadout.h"
+#include "state/EditHistory.h"
 #include "state/PresetLibrary.h"
 #include "toolkit/TslBipolarLook.h"
 
@@ -25,8 +28,8 @@ public:
     static constexpr int footerMargin = 2; // around the footer, twice that above it
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
-    // the current preset.
-    explicit WindowContent(PresetLibrary& library);
+    // the current preset, and the instance's undo history.
+    WindowContent(PresetLibrary& library, EditHistory& history);
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
@@ -61,6 +64,17 @@ public:
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
 
+    ValueReadout& getValueReadout() noexcept { return readout; }
+    ValueEntry& getValueEntry() noexcept { return entry; }
+
+    // A control's right-click menu: "Type a value…", "Default", and the host's own items for the
+    // parameter where the host offers them (VST3).
+    juce::PopupMenu buildControlMenu(tsl::TslKnob& control, int parameterIndex);
+    // Opens the typing field over the control, and what Return does with its text: sets the value
+    // as one gesture and one undo step, or says briefly that the text is not a value.
+    void typeValue(tsl::TslKnob& control, int parameterIndex);
+    bool applyTypedValue(tsl::TslKnob& control, int parameterIndex, const juce::String& typed);
+
     // The cables as drawn, in window coordinates: from each routed target's source jack to its
     // input jack.
     struct Cable
@@ -71,7 +85,13 @@ public:
     std::vector<Cable> cables() const;
 
 private:
-    WindowContent(PresetLibrary& library, juce::AudioProcessorValueTreeState& parameters);
+    WindowContent(PresetLibrary& library, EditHistory& history,
+                  juce::AudioProcessorValueTreeState& parameters);
+    void makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout);
+    void setToDefault(int parameterIndex);
+
+    juce::AudioProcessorValueTreeState& parameters;
+    EditHistory& history;
 
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;
@@ -87,6 +107,10 @@ private:
 
     std::array<InputPatchPoint*, numModTargets> inputJacks{};
     std::array<OutputPatchPoint*, numModSources - 1> outputJacks{};
+
+    // Over everything else.
+    ValueReadout readout;
+    ValueEntry entry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WindowContent)
 };

@@ -27,6 +27,7 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
     , parameters(*this, &undoManager, "Lowmancer", createParameterLayout())
     , presetLibrary(presets::getPresetsDirectory(), parameters, currentPreset)
+    , editHistory(parameters, currentPreset)
 {
     for (const auto& info : parameterTable())
         rawValues[static_cast<std::size_t>(info.index)] = parameters.getRawParameterValue(info.id);
@@ -106,7 +107,7 @@ bool LowmancerAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
 {
-    return new LowmancerAudioProcessorEditor(*this, presetLibrary);
+    return new LowmancerAudioProcessorEditor(*this, presetLibrary, editHistory);
 }
 
 bool LowmancerAudioProcessor::hasEditor() const

@@ -2,6 +2,7 @@
 
 #include "dsp/SignalChain.h"
 #include "state/CurrentPreset.h"
+#include "state/EditHistory.h"
 #include "state/ParameterSet.h"
 #include "state/PresetLibrary.h"
 
@@ -47,6 +48,7 @@ public:
 
     CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
     PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
+    EditHistory& getEditHistory() noexcept { return editHistory; }
 
     const SignalChain& getSignalChain() const noexcept { return chain; }
 
@@ -61,6 +63,7 @@ private:
 
     CurrentPreset currentPreset;
     PresetLibrary presetLibrary;
+    EditHistory editHistory; // the window's undo and redo; outlives every window
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LowmancerAudioProcessor)
 };

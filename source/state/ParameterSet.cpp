@@ -58,6 +58,47 @@ juce::String valueText(TextKind kind, float value)
     return {};
 }
 
+std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed)
+{
+    const auto trimmed = typed.trim();
+    if (info.isChoice())
+        for (int i = 0; info.start + static_cast<float>(i) <= info.end; ++i)
+            if (valueText(info.text, info.start + static_cast<float>(i)).equalsIgnoreCase(trimmed))
+                return info.start + static_cast<float>(i);
+
+    auto text = trimmed.removeCharacters(" \t").replaceCharacter(',', '.').toLowerCase();
+    if (info.text == TK::factor)
+        text = text.startsWithChar('x') ? text.substring(1) : text.trimCharactersAtEnd("x");
+
+    // A decimal number: sign, digits, at most one point, at least one digit.
+    int end = 0;
+    if (text[end] == '-' || text[end] == '+')
+        ++end;
+    int digits = 0, points = 0;
+    for (; juce::CharacterFunctions::isDigit(text[end]) || text[end] == '.'; ++end)
+        (text[end] == '.' ? points : digits)++;
+    if (digits == 0 || points > 1)
+        return std::nullopt;
+    double value = text.substring(0, end).getDoubleValue();
+
+    auto unit = text.substring(end);
+    if (unit.startsWithChar('k'))
+    {
+        value *= 1000.0;
+        unit = unit.substring(1);
+    }
+    const bool hertz = info.text == TK::wholeHertz || info.text == TK::hertzThreeDecimals;
+    if (unit == "%" && info.text == TK::twoDecimals)
+        value /= 100.0;
+    else if (!(unit.isEmpty() || (unit == "hz" && hertz) || (unit == "%" && info.text == TK::percent) ||
+               (unit == "db" && info.text == TK::decibels)))
+        return std::nullopt;
+
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return juce::jlimit(info.start, info.end, static_cast<float>(value));
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     using Parameter = juce::AudioProcessorValueTreeState::Parameter;

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 // The parameter table as the framework's parameter objects, with their value texts.
 
 namespace lowmancer
@@ -16,6 +18,11 @@ inline juce::NormalisableRange<float> rangeOf(const ParameterInfo& info)
 
 // The value text of a real (not normalised) value.
 juce::String valueText(TextKind kind, float value);
+
+// A value a person typed for this parameter, in real units: what the value text shows ("900 Hz",
+// "-6.00 dB", "x 4", a choice's name in any case) and what people write ("1.5k", "1,5 kHz", "-6",
+// "50 %", and "50 %" for a 0-1 depth). Clamped to the range; nothing when the text is not a value.
+std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed);
 
 // All 29 parameters in host order, ready for the value-tree state.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -130,6 +130,9 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     const auto panels = editor->getContent().getModuleBackgrounds();
     std::vector<const juce::Component*> expected(panels.begin(), panels.end());
     expected.push_back(&editor->getContent().getFooter());
+    // The value readout and the typing field lie over everything, hidden until used.
+    expected.push_back(&editor->getContent().getValueReadout());
+    expected.push_back(&editor->getContent().getValueEntry());
     const auto expectChildren =
         [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
     {

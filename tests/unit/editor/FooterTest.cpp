@@ -55,7 +55,7 @@ TEST_F(EditorTest, FooterLayoutAtBothSizes)
         EXPECT_EQ(footer.getConfigButton().getBounds(), s.config) << s.w;
         EXPECT_EQ(footer.getRandomButton().getBounds(), s.random) << s.w;
     }
-    Footer fresh(processor->getPresetLibrary());
+    Footer fresh(processor->getPresetLibrary(), processor->getEditHistory());
     EXPECT_EQ(fresh.getBounds(), R(0, 0, 640, 115)) << "its own size until the editor places it";
     EXPECT_EQ(fresh.getPresetNameLabel().getText(), "") << "empty until the first tick";
 }
@@ -164,20 +164,25 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
 
 TEST_F(EditorTest, ConfigurationMenu)
 {
-    const auto menu = FooterCommands::buildConfigMenu(150);
+    const auto menu = editor->getContent().getFooter().getCommands().buildConfigMenu(150);
     const struct
     {
         int id;
         const char* text;
         bool enabled;
-    } expected[] = {{1, "INITIALIZE PARAMETERS", true},  {2, "SAVE CURRENT STATE AS DEFAULT", true},
-                    {3, "OPEN PRESETS DIRECTORY", true}, {4, "GO TO CRASH LOG", true},
-                    {-10, "LOWMANCER V 1.0.0", false},   {0, "WINDOW SIZE", true}};
+    } expected[] = {{1, "INITIALIZE PARAMETERS", true},
+                    {2, "SAVE CURRENT STATE AS DEFAULT", true},
+                    {3, "OPEN PRESETS DIRECTORY", true},
+                    {4, "GO TO CRASH LOG", true},
+                    {-10, "LOWMANCER V 1.0.0", false},
+                    {0, "WINDOW SIZE", true},
+                    {5, "UNDO", false},
+                    {6, "REDO", false}};
     juce::PopupMenu::MenuItemIterator items(menu);
     int i = 0;
     while (items.next())
     {
-        ASSERT_LT(i, 6);
+        ASSERT_LT(i, 8);
         EXPECT_EQ(items.getItem().itemID, expected[i].id);
         EXPECT_EQ(items.getItem().text, expected[i].text);
         EXPECT_EQ(items.getItem().isEnabled, expected[i].enabled);
@@ -185,7 +190,7 @@ TEST_F(EditorTest, ConfigurationMenu)
         EXPECT_EQ(items.getItem().subMenu != nullptr, i == 5);
         ++i;
     }
-    EXPECT_EQ(i, 6);
+    EXPECT_EQ(i, 8);
 
     // The sizes, the current one ticked.
     juce::PopupMenu::MenuItemIterator last(menu);

@@ -1,0 +1,551 @@
+// Reading, typing, fine-tuning and undoing values in the window, with the events a hand makes.
+
+#include "EditorFixture.h"
+
+#include "state/ParameterSet.h"
+
+#include <random>
+
+namespace
+{
+using testing_support::pumpMessages;
+using Mods = juce::ModifierKeys;
+
+const Mods left = Mods::leftButtonModifier;
+const Mods right = Mods::rightButtonModifier;
+
+juce::MemoryBlock stateOf(juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+// The pointer as the window's system peer delivers it: entering, leaving, capture and the mouse
+// listeners all run as they do under a hand.
+class Pointer
+{
+public:
+    explicit Pointer(juce::Component& window)
+        : top(window)
+    {
+        if (!top.isOnDesktop())
+        {
+            top.setTopLeftPosition(0, 0);
+            top.addToDesktop(0);
+            top.setVisible(true);
+        }
+    }
+
+    juce::Point<float> centreOf(juce::Component& c) const
+    {
+        return top.getLocalArea(&c, c.getLocalBounds()).getCentre().toFloat();
+    }
+
+    // The keys held come from the global state, as the system's peer sets it from each event.
+    void send(juce::Point<float> at, Mods mods)
+    {
+        time += 50;
+        juce::ModifierKeys::currentModifiers = mods;
+        top.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods, 1.0f, 0.0f,
+                                        time);
+    }
+    void moveTo(juce::Point<float> at, Mods keys = {}) { send(at, keys); }
+    void moveTo(juce::Component& c) { moveTo(centreOf(c)); }
+    void leave() { moveTo({-50.0f, -50.0f}); }
+
+    // A vertical drag on a control by `pixels` (up is positive), from its centre, in ten moves.
+    void dragBy(juce::Component& c, float pixels, Mods buttonAndKeys = left)
+    {
+        time += 1000; // never a double-click
+        const auto from = centreOf(c);
+        send(from, buttonAndKeys.withoutMouseButtons());
+        send(from, buttonAndKeys);
+        for (int i = 1; i <= 10; ++i)
+            send(from.translated(0.0f, -pixels * static_cast<float>(i) / 10.0f), buttonAndKeys);
+        send(from.translated(0.0f, -pixels), buttonAndKeys.withoutMouseButtons());
+    }
+
+    void click(juce::Component& c, juce::Point<float> local, Mods button)
+    {
+        time += 1000;
+        const auto at = top.getLocalPoint(&c, local);
+        send(at, {});
+        send(at, button);
+        send(at, {});
+    }
+
+    void wheel(juce::Component& c, float deltaY, Mods keys = {})
+    {
+        time += 50;
+        juce::MouseWheelDetails w{};
+        w.deltaY = deltaY;
+        moveTo(centreOf(c), keys);
+        top.getPeer()->handleMouseWheel(juce::MouseInputSource::InputSourceType::mouse, centreOf(c), time, w);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+private:
+    juce::Component& top;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+juce::PopupMenu::Item itemOf(const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem();
+    return {};
+}
+} // namespace
+
+TEST_F(EditorTest, ReadoutFollowsThePointerAndOnlyThePointer)
+{
+    auto& content = editor->getContent();
+    auto& knob = *content.getFilterSection().cutoffUnit.knob;
+    auto& depth = *content.getFilterSection().cutoffUnit.depthSlider;
+    auto& readout = content.getValueReadout();
+    const auto atRest = render();
+    Pointer pointer(*editor);
+
+    set("Cutoff", 900.0f);
+    EXPECT_FALSE(readout.isVisible()) << "a change made elsewhere shows nothing";
+
+    pointer.moveTo(knob);
+    ASSERT_TRUE(readout.isVisible());
+    EXPECT_EQ(readout.getText(), "900 Hz");
+    EXPECT_EQ(readout.getBounds().getBottom(),
+              content.getLocalArea(&knob, knob.getLocalBounds()).getY() - ValueReadout::gap)
+        << "just above the knob";
+
+    pointer.dragBy(knob, 40.0f);
+    EXPECT_EQ(readout.getText(), text("Cutoff")) << "every change while dragging";
+    EXPECT_NE(readout.getText(), "900 Hz");
+
+    pointer.leave();
+    EXPECT_TRUE(readout.isVisible()) << "lingers a moment";
+    pumpMessages(ValueReadout::lingerMilliseconds + 300);
+    EXPECT_FALSE(readout.isVisible());
+    set("Cutoff", 2000.0f);
+    EXPECT_FALSE(readout.isVisible());
+    EXPECT_EQ(render().getPixelAt(100, 20), atRest.getPixelAt(100, 20));
+
+    // A depth slider names its target; the wheel shows it too.
+    pointer.wheel(depth, 0.2f);
+    ASSERT_TRUE(readout.isVisible());
+    EXPECT_EQ(readout.getText(), "Cutoff Mod Depth: " + text("Cutoff_Mod_Depth"));
+    EXPECT_GT(get("Cutoff_Mod_Depth"), 0.0f);
+
+    // Drawn in the tooltip colours over the window, at any window size.
+    editor->setWindowSize(200);
+    pointer.leave();
+    pointer.moveTo(pointer.centreOf(knob));
+    const auto image = render();
+    const auto box = readout.getBounds() * 2;
+    EXPECT_EQ(image.getPixelAt(box.getCentreX(), box.getY() + 3),
+              editor->getLookAndFeel().findColour(juce::TooltipWindow::backgroundColourId));
+}
+
+TEST_F(EditorTest, TypedValuesAreReadAsPeopleWriteThem)
+{
+    const auto& table = lowmancer::parameterTable();
+    namespace P = lowmancer::ParameterIndex;
+    const struct
+    {
+        int parameter;
+        const char* typed;
+        std::optional<float> value;
+    } cases[] = {
+        {P::cutoff, "1500", 1500.0f},
+        {P::cutoff, "1500 Hz", 1500.0f},
+        {P::cutoff, "1.5k", 1500.0f},
+        {P::cutoff, "1.5 kHz", 1500.0f},
+        {P::cutoff, "1,5 kHz", 1500.0f},
+        {P::cutoff, " 900 hz ", 900.0f},
+        {P::cutoff, "50000", 18000.0f},
+        {P::cutoff, "-3", 80.0f},
+        {P::cutoff, "abc", std::nullopt},
+        {P::cutoff, "", std::nullopt},
+        {P::cutoff, "5 dB", std::nullopt},
+        {P::cutoff, "1.2.3", std::nullopt},
+        {P::cutoff, "nan", std::nullopt},
+        {P::cutoff, "1e999", std::nullopt},
+        {P::amplitude, "-6", -6.0f},
+        {P::amplitude, "-6 dB", -6.0f},
+        {P::amplitude, "+3.00 dB", 3.0f},
+        {P::amplitude, "-6,5db", -6.5f},
+        {P::amplitude, "-100", -60.0f},
+        {P::amplitude, "6 %", std::nullopt},
+        {P::resonance, "50 %", 50.0f},
+        {P::resonance, "50", 50.0f},
+        {P::resonance, "12.5%", 12.5f},
+        {P::cutoffModDepth, "0.6", 0.6f},
+        {P::cutoffModDepth, "50 %", 0.5f},
+        {P::cutoffModDepth, "0,25", 0.25f},
+        {P::rate, "x 4", 4.0f},
+        {P::rate, "4", 4.0f},
+        {P::rate, "4x", 4.0f},
+        {P::bits, "8", 8.0f},
+        {P::lfo1Rate, "2.5 Hz", 2.5f},
+        {P::lfo1SyncedRate, "1/4d", 6.0f},
+        {P::filterType, "notch", 3.0f},
+        {P::filterType, "2", 2.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(table[static_cast<std::size_t>(c.parameter)].id) + " <- \"" + c.typed +
+                     "\"");
+        const auto value =
+            lowmancer::valueFromTypedText(table[static_cast<std::size_t>(c.parameter)], c.typed);
+        ASSERT_EQ(value.has_value(), c.value.has_value());
+        if (value.has_value())
+            EXPECT_FLOAT_EQ(*value, *c.value);
+    }
+    // Whatever a value text says reads back as that value.
+    for (const auto& info : table)
+        for (const float v : {info.start, info.defaultValue, info.end})
+        {
+            const auto shown = lowmancer::valueText(info.text, v);
+            const auto read = lowmancer::valueFromTypedText(info, shown);
+            ASSERT_TRUE(read.has_value()) << info.id << " " << shown;
+            EXPECT_NEAR(*read, v, info.interval) << info.id << " " << shown;
+        }
+}
+
+TEST_F(EditorTest, RightClickMenuTypesAValueOrSetsTheDefault)
+{
+    auto& content = editor->getContent();
+    auto& knob = *content.getFilterSection().cutoffUnit.knob;
+    auto& entry = content.getValueEntry();
+    namespace P = lowmancer::ParameterIndex;
+
+    const auto menu = content.buildControlMenu(knob, P::cutoff);
+    ASSERT_EQ(menu.getNumItems(), 2) << "no host menu outside a VST3 host";
+    const auto typeItem = itemOf(menu, juce::String::fromUTF8("Type a value\xe2\x80\xa6"));
+    ASSERT_NE(typeItem.action, nullptr);
+
+    // "1.5k" and Return: one gesture.
+    typeItem.action();
+    ASSERT_TRUE(entry.isVisible());
+    EXPECT_EQ(entry.getText(), "11000 Hz") << "opens on the value text";
+    gestures.clear();
+    entry.setText("1.5k");
+    entry.onReturnKey();
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(get("Cutoff"), 1500.0f);
+    ASSERT_EQ(gestures.size(), 2u);
+    EXPECT_TRUE(gestures[0].begin);
+    EXPECT_EQ(gestures[0].index, P::cutoff);
+
+    // Text that is not a value changes nothing and says so.
+    typeItem.action();
+    entry.setText("abc");
+    entry.onReturnKey();
+    EXPECT_EQ(get("Cutoff"), 1500.0f);
+    EXPECT_EQ(content.getValueReadout().getText(), "\"abc\" is not a value");
+
+    // Escape cancels.
+    typeItem.action();
+    entry.setText("300");
+    entry.onEscapeKey();
+    EXPECT_FALSE(entry.isVisible());
+    EXPECT_EQ(get("Cutoff"), 1500.0f);
+
+    itemOf(menu, "Default").action();
+    EXPECT_EQ(get("Cutoff"), 11000.0f);
+
+    // A depth slider's and a rate display's menus type into their own parameters.
+    auto& depth = *content.getOutputSection().dryWetUnit.depthSlider;
+    itemOf(content.buildControlMenu(depth, P::dryWetMixModDepth), typeItem.text).action();
+    entry.setText("50 %");
+    entry.onReturnKey();
+    EXPECT_FLOAT_EQ(get("Dry_Wet_Mix_Mod_Depth"), 0.5f);
+    auto& rate = content.getLfoSection(1).rateControl.getRateKnob();
+    itemOf(content.buildControlMenu(rate, P::lfo2Rate), typeItem.text).action();
+    entry.setText("2,5");
+    entry.onReturnKey();
+    EXPECT_FLOAT_EQ(get("LFO_2_Rate"), 2.5f);
+}
+
+TEST_F(EditorTest, ShiftOrCtrlDragIsAQuarterAsFastWithoutAJump)
+{
+    auto& content = editor->getContent();
+    auto& knob = *content.getFilterSection().resonanceUnit.knob;
+    auto* resonance = processor->getParameterState().getParameter("Resonance");
+    Pointer pointer(*editor);
+    const auto moved = [&](Mods mods)
+    {
+        resonance->setValueNotifyingHost(0.2f);
+        pointer.dragBy(knob, 100.0f, mods);
+        return resonance->getValue() - 0.2f;
+    };
+    const float plain = moved(left);
+    ASSERT_GT(plain, 0.2f);
+    EXPECT_NEAR(moved(left.withFlags(Mods::shiftModifier)), plain / 4.0f, 0.01f);
+    EXPECT_NEAR(moved(left.withFlags(Mods::ctrlModifier)), plain / 4.0f, 0.01f)
+        << "Ctrl is fine too, never the framework's velocity mode";
+
+    // Shift pressed and released mid-drag: no jump, the speed changes from there on.
+    resonance->setValueNotifyingHost(0.2f);
+    const auto centre = pointer.centreOf(knob);
+    const auto shift = left.withFlags(Mods::shiftModifier);
+    pointer.moveTo(centre);
+    pointer.send(centre, left);
+    pointer.send(centre.translated(0, -20), left);
+    pointer.send(centre.translated(0, -40), left);
+    const float atShift = resonance->getValue();
+    pointer.send(centre.translated(0, -40), shift);
+    EXPECT_FLOAT_EQ(resonance->getValue(), atShift);
+    pointer.send(centre.translated(0, -60), shift);
+    pointer.send(centre.translated(0, -80), shift);
+    const float afterFine = resonance->getValue();
+    EXPECT_NEAR(afterFine - atShift, plain * 0.4f / 4.0f, 0.01f);
+    pointer.send(centre.translated(0, -80), left);
+    EXPECT_FLOAT_EQ(resonance->getValue(), afterFine) << "releasing Shift does not jump either";
+    pointer.send(centre.translated(0, -80), {});
+
+    // The wheel with Shift moves less than without.
+    resonance->setValueNotifyingHost(0.5f);
+    pointer.wheel(knob, 0.25f);
+    const float coarse = resonance->getValue() - 0.5f;
+    resonance->setValueNotifyingHost(0.5f);
+    pointer.wheel(knob, 0.25f, Mods::shiftModifier);
+    EXPECT_NEAR(resonance->getValue() - 0.5f, coarse / 4.0f, 0.005f);
+    EXPECT_GT(resonance->getValue(), 0.5f);
+}
+
+TEST_F(EditorTest, RightClicksNeverChangeAValue)
+{
+    auto& content = editor->getContent();
+    auto& depth = *content.getFilterSection().cutoffUnit.depthSlider;
+    auto& knob = *content.getFilterSection().cutoffUnit.knob;
+    set("Cutoff_Mod_Depth", 0.08f);
+    const float cutoff = get("Cutoff");
+
+    int menus = 0;
+    depth.onContextMenu = [&](const juce::MouseEvent&) { ++menus; };
+    knob.onContextMenu = [&](const juce::MouseEvent&) { ++menus; };
+
+    Pointer pointer(*editor);
+    const auto far = juce::Point<float>(static_cast<float>(depth.getWidth()) * 0.8f, 6.0f);
+    pointer.click(depth, far, right);
+    EXPECT_FLOAT_EQ(get("Cutoff_Mod_Depth"), 0.08f) << "a right-click does not jump to the pointer";
+    pointer.dragBy(knob, 60.0f, right);
+    EXPECT_EQ(get("Cutoff"), cutoff) << "a right-drag does not turn the knob";
+    EXPECT_EQ(menus, 2) << "each right-click asks for the menu";
+
+    // A left click on a depth slider still jumps to the pointer.
+    pointer.click(depth, far, left);
+    EXPECT_GT(get("Cutoff_Mod_Depth"), 0.5f);
+}
+
+// Each kind of action is one step: undo gives back the exact state from before it, redo the one
+// after it.
+TEST_F(EditorTest, EveryKindOfActionIsOneUndoStep)
+{
+    auto& content = editor->getContent();
+    auto& history = processor->getEditHistory();
+    auto& footer = content.getFooter();
+    auto& cutoff = *content.getFilterSection().cutoffUnit.knob;
+    Pointer pointer(*editor);
+    namespace P = lowmancer::ParameterIndex;
+    for (const auto* name : {"A", "B"})
+    {
+        ASSERT_TRUE(lowmancer::presets::savePreset(processor->getParameterState().copyState(),
+                                                   processor->getPresetLibrary().presetFileFor(name))
+                        .wasOk());
+    }
+    processor->getPresetLibrary().loadPresetAt({"A"}, 0);
+
+    const struct
+    {
+        const char* kind;
+        const char* stepName;
+        std::function<void()> act;
+    } actions[] = {
+        {"drag", "CUTOFF", [&] { pointer.dragBy(cutoff, 50.0f); }},
+        {"wheel burst", "CUTOFF",
+         [&]
+         {
+             for (int i = 0; i < 4; ++i)
+                 pointer.wheel(cutoff, 0.1f);
+         }},
+        {"typed value", "RESONANCE",
+         [&]
+         {
+             content.typeValue(*content.getFilterSection().resonanceUnit.knob, P::resonance);
+             content.getValueEntry().setText("33");
+             content.getValueEntry().onReturnKey();
+         }},
+        {"selector click", "FILTER TYPE",
+         [&]
+         {
+             auto& selector = content.getFilterTypeSelector();
+             pointer.click(selector, selector.getLocalBounds().getCentre().toFloat(), left);
+         }},
+        {"waveform click", "LFO 2 WAVE",
+         [&]
+         {
+             content.getLfoSection(1).waveformSelector.getClickArea(4).triggerClick();
+             pumpMessages(10);
+         }},
+        {"sync switch", "LFO 1 SYNC",
+         [&]
+         {
+             content.getLfoSection(0).syncIcon.getClickArea().triggerClick();
+             pumpMessages(10);
+         }},
+        {"cable patched", "BITS MOD SOURCE",
+         [&]
+         {
+             auto& jack = content.getInputJack(3);
+             juce::DragAndDropTarget::SourceDetails details(2, &content.getOutputJack(1), {});
+             jack.itemDropped(details);
+         }},
+        {"cable removed", "BITS MOD SOURCE",
+         [&]
+         {
+             auto& jack = content.getInputJack(3);
+             pointer.click(jack, jack.getLocalBounds().getCentre().toFloat(), right);
+         }},
+        {"preset stepped", "PRESET",
+         [&]
+         {
+             footer.getNextButton().triggerClick();
+             pumpMessages(10);
+         }},
+        {"preset from the menu", "PRESET",
+         [&] {
+             footer.getCommands().handlePresetMenuResult({"A", "B"}, 1);
+         }},
+        {"random", "RANDOMIZE",
+         [&]
+         {
+             footer.getRandomButton().triggerClick();
+             pumpMessages(10);
+         }},
+        {"default from the menu", "CUTOFF",
+         [&] { itemOf(content.buildControlMenu(cutoff, P::cutoff), "Default").action(); }},
+        {"initialise", "INITIALIZE",
+         [&] { footer.getCommands().handleConfigMenuResult(FooterCommands::initialiseParameters); }},
+    };
+    for (const auto& a : actions)
+    {
+        SCOPED_TRACE(a.kind);
+        const auto before = stateOf(*processor);
+        const auto nameBefore = processor->getCurrentPreset().getName();
+        a.act();
+        // A wheel burst closes once the wheel has rested.
+        pumpMessages(std::string(a.kind) == "wheel burst" ? EditHistory::wheelBurstMilliseconds + 100 : 10);
+        const auto after = stateOf(*processor);
+        ASSERT_NE(before, after) << "the action changed something";
+        ASSERT_TRUE(history.canUndo());
+        EXPECT_EQ(history.getUndoName(), a.stepName);
+        EXPECT_FALSE(history.canRedo()) << "a new action clears the redo list";
+
+        ASSERT_TRUE(history.undo());
+        EXPECT_EQ(stateOf(*processor), before);
+        EXPECT_EQ(processor->getCurrentPreset().getName(), nameBefore);
+        EXPECT_EQ(history.getRedoName(), a.stepName);
+        ASSERT_TRUE(history.redo());
+        EXPECT_EQ(stateOf(*processor), after);
+    }
+
+    // The configuration menu and the keys reach the same history, and undo writes with gestures.
+    EXPECT_EQ(footer.getCommands().buildConfigMenu(100).getNumItems(), 8);
+    const auto last = stateOf(*processor);
+    gestures.clear();
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('z', Mods::commandModifier, 0)));
+    EXPECT_NE(stateOf(*processor), last);
+    EXPECT_FALSE(gestures.empty());
+    EXPECT_EQ(gestures.size() % 2, 0u);
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('z', Mods::commandModifier | Mods::shiftModifier, 0)));
+    EXPECT_EQ(stateOf(*processor), last);
+    footer.getCommands().handleConfigMenuResult(FooterCommands::undoItem);
+    EXPECT_TRUE(editor->keyPressed(juce::KeyPress('y', Mods::commandModifier, 0)));
+    EXPECT_EQ(stateOf(*processor), last);
+    EXPECT_FALSE(editor->keyPressed(juce::KeyPress('z', Mods(), 0))) << "a plain Z is not ours";
+}
+
+TEST_F(EditorTest, HistoryOutlivesTheWindowIsBoundedAndIgnoresTheHost)
+{
+    auto& history = processor->getEditHistory();
+    set("Cutoff", 500.0f);
+    processor->setStateInformation(stateOf(*processor).getData(),
+                                   static_cast<int>(stateOf(*processor).getSize()));
+    EXPECT_FALSE(history.canUndo()) << "automation and state restores are not steps";
+
+    auto* bits = processor->getParameterState().getParameter("Bits");
+    for (int i = 0; i < 130; ++i)
+    {
+        bits->beginChangeGesture();
+        bits->setValueNotifyingHost(static_cast<float>(i % 2));
+        bits->endChangeGesture();
+    }
+    int steps = 0;
+    while (history.undo())
+        ++steps;
+    EXPECT_EQ(steps, static_cast<int>(EditHistory::maxSteps));
+
+    // Close the window and open another: the history is still there.
+    history.redo();
+    processor->editorBeingDeleted(editor.get());
+    editor.reset();
+    editor.reset(dynamic_cast<lowmancer::LowmancerAudioProcessorEditor*>(processor->createEditorIfNeeded()));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(history.canUndo());
+    EXPECT_TRUE(history.canRedo());
+}
+
+// A thousand random actions mixed with host automation and state restores: every undo lands on a
+// state the user saw.
+TEST_F(EditorTest, RandomActionsWithTheHostInterleavedUndoToSeenStates)
+{
+    auto& content = editor->getContent();
+    auto& history = processor->getEditHistory();
+    std::mt19937 rng(7);
+    std::set<juce::String> seen;
+    const auto remember = [&] { seen.insert(stateOf(*processor).toBase64Encoding()); };
+    const auto knobs = std::vector<tsl::TslKnob*>{content.getFilterSection().cutoffUnit.knob.get(),
+                                                  content.getLoFiSection().bitsUnit.depthSlider.get(),
+                                                  content.getLfoMix().slider.get()};
+    Pointer pointer(*editor);
+    remember();
+    juce::MemoryBlock saved = stateOf(*processor);
+    for (int i = 0; i < 1000; ++i)
+    {
+        switch (rng() % 6)
+        {
+        case 0:
+            pointer.dragBy(*knobs[rng() % knobs.size()],
+                           static_cast<float>(static_cast<int>(rng() % 80) - 40));
+            break;
+        case 1:
+            pointer.click(content.getFilterTypeSelector(), {10.0f, 10.0f}, left);
+            break;
+        case 2:
+            history.undo();
+            break;
+        case 3:
+            history.redo();
+            break;
+        case 4:
+            set("Cutoff", 80.0f + static_cast<float>(rng() % 10000)); // automation
+            break;
+        default:
+            if (rng() % 2 == 0)
+                saved = stateOf(*processor);
+            else
+                processor->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+            break;
+        }
+        remember();
+    }
+    int undos = 0;
+    while (history.undo())
+    {
+        ++undos;
+        EXPECT_EQ(seen.count(stateOf(*processor).toBase64Encoding()), 1u) << "undo " << undos;
+    }
+    EXPECT_GT(undos, 10);
+}
