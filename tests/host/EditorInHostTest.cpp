@@ -2,15 +2,13 @@
 // from the X display itself (build/host-editor-*.png), opened and closed repeatedly.
 
 #include "PluginHost.h"
+#include "WindowDriver.h"
 #include "state/WindowSettings.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cmath>
-#include <thread>
-
 using host::Format;
+using namespace host::window;
 
 namespace
 {
@@ -18,124 +16,6 @@ class EditorInHost : public testing::TestWithParam<Format>
 {
 };
 
-// Audio keeps running on its own thread while the window opens and closes.
-class AudioThread
-{
-public:
-    explicit AudioThread(juce::AudioPluginInstance& plugin)
-        : thread(
-              [this, &plugin]
-              {
-                  juce::AudioBuffer<float> buffer(2, 256);
-                  juce::MidiBuffer midi;
-                  while (running)
-                  {
-                      for (int c = 0; c < 2; ++c)
-                          for (int i = 0; i < 256; ++i)
-                              buffer.setSample(c, i, 0.3f * std::sin(0.05f * static_cast<float>(i)));
-                      plugin.processBlock(buffer, midi);
-                      ++blocks;
-                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                  }
-              })
-    {
-    }
-
-    ~AudioThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    std::atomic<int> blocks{0};
-
-private:
-    std::atomic<bool> running{true};
-    std::thread thread;
-};
-
-// The display's top-left corner, where the window is.
-juce::Image screenshot(const juce::File& file, int width = 640, int height = 400)
-{
-    juce::ChildProcess import;
-    if (!import.start(juce::StringArray{"import", "-window", "root", "-crop",
-                                        juce::String(width) + "x" + juce::String(height) + "+0+0",
-                                        file.getFullPathName()}))
-        return {};
-    import.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(file);
-}
-
-// Real pointer events on the display, as a user's hand would make them.
-void xdotool(const juce::StringArray& arguments)
-{
-    juce::StringArray command{"xdotool"};
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    ASSERT_TRUE(process.start(command)) << "xdotool";
-    process.waitForProcessToFinish(20000);
-}
-
-// A press at `from`, a drag through `via` and a release at the last point, in window pixels; the
-// host's message loop runs between the movements, as it would under a user's hand.
-void drag(juce::Point<int> from, std::initializer_list<juce::Point<int>> via)
-{
-    const auto run = [](int milliseconds)
-    { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); };
-    xdotool({"mousemove", juce::String(from.x), juce::String(from.y)});
-    run(200);
-    xdotool({"mousedown", "1"});
-    run(200);
-    for (const auto p : via)
-    {
-        xdotool({"mousemove", juce::String(p.x), juce::String(p.y)});
-        run(100);
-    }
-    run(100);
-    xdotool({"mouseup", "1"});
-    run(200);
-}
-
-int countPixels(const juce::Image& image, juce::Colour colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            n += image.getPixelAt(x, y) == colour ? 1 : 0;
-    return n;
-}
-
-// A busy machine can keep the window from painting or answering the pointer for a while: keep the
-// message loop running until `done` holds or 15 seconds have passed. The checks follow as usual.
-template <typename Predicate>
-void pumpUntil(Predicate&& done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 15000u;
-    while (!done() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-}
-
-bool near(float value, float expected)
-{
-    return std::abs(value - expected) <= 1e-4f;
-}
-
-// The window on the display's top-left corner, where the photographs and the pointer look.
-void showAtTopLeft(juce::AudioProcessorEditor& editor)
-{
-    editor.setTopLeftPosition(0, 0);
-    editor.addToDesktop(0);
-    editor.setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1200);
-}
-
-void closeWindow(juce::AudioPluginInstance& plugin, std::unique_ptr<juce::AudioProcessorEditor>& editor)
-{
-    editor->removeFromDesktop();
-    plugin.editorBeingDeleted(editor.get());
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
-}
 } // namespace
 
 TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)

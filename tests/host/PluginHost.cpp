@@ -162,6 +162,23 @@ void setReal(juce::AudioPluginInstance& plugin, Format format, const char* ident
     ADD_FAILURE() << "no parameter " << identifier;
 }
 
+float getReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier)
+{
+    for (const auto& info : lowmancer::parameterTable())
+    {
+        if (juce::String(info.id) != identifier)
+            continue;
+        auto* parameter = findParameter(plugin, info.name);
+        if (parameter == nullptr)
+            break;
+        const float normalised = parameter->getValue();
+        return format == Format::lv2 ? info.start + normalised * (info.end - info.start)
+                                     : rangeOf(info).convertFrom0to1(normalised);
+    }
+    ADD_FAILURE() << "no parameter " << identifier;
+    return 0.0f;
+}
+
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  int blockSize)
 {

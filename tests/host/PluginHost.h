@@ -36,6 +36,9 @@ void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, 
 // VST2 and VST3 carry Lowmancer's own (skewed) ranges, LV2 describes each range by its ends only.
 void setReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier, float value);
 
+// The real value of the parameter with this identifier, read as such a host would.
+float getReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier);
+
 // Processes `input` (in place copy) in blocks of `blockSize` and returns the result.
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  int blockSize);

@@ -1,0 +1,196 @@
+// Reading, typing, fine-tuning and undoing values by hand in the built plug-ins' windows, hosted by
+// JUCE's hosting classes under Xvfb. The photographs are left in the build folder
+// (build/host-editing-*.png) for people to look at.
+
+#include "PluginHost.h"
+#include "WindowDriver.h"
+#include "state/WindowSettings.h"
+
+#include <gtest/gtest.h>
+
+using host::Format;
+using namespace host::window;
+
+namespace
+{
+class EditingInHost : public testing::TestWithParam<Format>
+{
+};
+
+const juce::Colour readoutGrey{0xffbdbdbd};
+
+void run(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// How much of the readout's colour the area above the cutoff knob shows (at `scale` times 100 %).
+int readoutPixels(const juce::Image& image, int scale)
+{
+    return countPixels(image.getClippedImage({30 * scale, 8 * scale, 100 * scale, 32 * scale}), readoutGrey);
+}
+
+juce::MemoryBlock stateOf(juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation(block);
+    return block;
+}
+
+// Xvfb runs no window manager, so nothing gives a window the keyboard when it is clicked; a click on
+// the window's empty footer corner lets the plug-in take it, as the first click on a window would.
+void focusWindow(int scale)
+{
+    xdotool({"mousemove", juce::String(15 * scale), juce::String(392 * scale), "click", "1"});
+    run(300);
+}
+
+// Opens a control's menu with a right-click, picks its first item ("Type a value…") and types.
+void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
+{
+    xdotool({"mousemove", juce::String(control.x), juce::String(control.y)});
+    run(200);
+    xdotool({"click", "3"});
+    run(700);
+    // The menu opens below the control; its first item lies just under the control's bottom edge.
+    xdotool({"mousemove", juce::String(control.x + 10 * scale), juce::String(control.y + 20 * scale + 12)});
+    run(400);
+    xdotool({"click", "1"});
+    run(700);
+    // Without a window manager the field may open without the keyboard: a click in it, as a user
+    // would give, hands it over; Ctrl+A selects the value text it opened with.
+    xdotool({"mousemove", juce::String(control.x), juce::String(control.y), "click", "1"});
+    run(300);
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "30", typed});
+    xdotool({"key", "Return"});
+    run(400);
+}
+
+// A vertical drag by `pixels` (down is positive), with Shift held when `fine`.
+void dragDown(juce::Point<int> from, int pixels, bool fine)
+{
+    if (fine)
+        xdotool({"keydown", "shift"});
+    drag(from, {{from.x, from.y + pixels / 4},
+                {from.x, from.y + pixels / 2},
+                {from.x, from.y + 3 * pixels / 4},
+                {from.x, from.y + pixels}});
+    if (fine)
+        xdotool({"keyup", "shift"});
+    run(100);
+}
+} // namespace
+
+TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    namespace W = lowmancer::windowsettings;
+    const auto format = GetParam();
+    const auto photo = [&](const juce::String& what, int scale)
+    {
+        return screenshot(
+            juce::File(LOWMANCER_BINARY_DIR)
+                .getChildFile(juce::String("host-editing-") + host::nameOf(format) + "-" + what + ".png"),
+            640 * scale, 400 * scale);
+    };
+
+    auto plugin = host::load(format, 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    AudioThread audio(*plugin);
+
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(juce::String(scale * 100) + " %");
+        W::saveWindowSize(scale * 100);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        showAtTopLeft(*editor);
+        pumpUntil([&] { return editor->getWidth() == 640 * scale; });
+        const auto at = [scale](int x, int y) { return juce::Point<int>(x * scale, y * scale); };
+        const auto suffix = scale == 1 ? juce::String() : "-" + juce::String(scale * 100);
+
+        // The readout: shown on hover, following a drag, gone after the pointer leaves.
+        host::setReal(*plugin, format, "Cutoff", 900.0f);
+        xdotool({"mousemove", juce::String(600 * scale), juce::String(380 * scale)});
+        run(1200);
+        const int atRest = readoutPixels(photo("rest" + suffix, scale), scale);
+        const auto cutoffKnob = at(80, 59);
+        xdotool({"mousemove", juce::String(cutoffKnob.x), juce::String(cutoffKnob.y)});
+        juce::Image hover;
+        pumpUntil(
+            [&]
+            {
+                hover = photo("hover" + suffix, scale);
+                return readoutPixels(hover, scale) > atRest + 200 * scale * scale;
+            });
+        EXPECT_GT(readoutPixels(hover, scale), atRest + 200 * scale * scale) << "the readout shows on hover";
+
+        xdotool({"mousedown", "1"});
+        run(200);
+        xdotool({"mousemove", juce::String(cutoffKnob.x), juce::String(cutoffKnob.y - 15 * scale)});
+        run(400);
+        const auto dragging = photo("drag" + suffix, scale);
+        xdotool({"mouseup", "1"});
+        const auto box = juce::Rectangle<int>(30 * scale, 8 * scale, 100 * scale, 32 * scale);
+        EXPECT_NE(countPixels(hover.getClippedImage(box), juce::Colour(0xff272727)),
+                  countPixels(dragging.getClippedImage(box), juce::Colour(0xff272727)))
+            << "the text followed the drag";
+        EXPECT_GT(host::getReal(*plugin, format, "Cutoff"), 900.0f);
+
+        xdotool({"mousemove", juce::String(600 * scale), juce::String(380 * scale)});
+        juce::Image left;
+        pumpUntil(
+            [&]
+            {
+                left = photo("left" + suffix, scale);
+                return readoutPixels(left, scale) <= atRest;
+            });
+        EXPECT_LE(readoutPixels(left, scale), atRest) << "gone after the pointer left";
+
+        // Typed values: "1.5k" sets 1500 Hz; "abc" changes nothing.
+        focusWindow(scale);
+        const auto beforeTyping = stateOf(*plugin);
+        typeInto(cutoffKnob, scale, "1.5k");
+        pumpUntil([&] { return std::abs(host::getReal(*plugin, format, "Cutoff") - 1500.0f) < 0.05f; });
+        EXPECT_NEAR(host::getReal(*plugin, format, "Cutoff"), 1500.0f, 0.05f);
+        const auto typed = stateOf(*plugin);
+        typeInto(cutoffKnob, scale, "abc");
+        run(300);
+        EXPECT_EQ(stateOf(*plugin), typed) << "text that is not a value changes nothing";
+
+        // Undo and redo from the keyboard.
+        focusWindow(scale);
+        xdotool({"key", "ctrl+z"});
+        pumpUntil([&] { return stateOf(*plugin) == beforeTyping; });
+        EXPECT_EQ(stateOf(*plugin), beforeTyping) << "undo gives back the exact state";
+        xdotool({"key", "ctrl+shift+z"});
+        pumpUntil([&] { return stateOf(*plugin) == typed; });
+        EXPECT_EQ(stateOf(*plugin), typed) << "redo the exact state after it";
+
+        // Shift-drag: a quarter of a plain drag over the same distance (the dry/wet knob, whose
+        // range is linear in every format).
+        const auto moved = [&](bool fine)
+        {
+            host::setNormalised(*plugin, "Dry / Wet", 0.8f);
+            run(800); // the knob follows the host's change on the window's next update
+            dragDown(at(560, 155), 100 * scale, fine);
+            pumpUntil([&] { return host::findParameter(*plugin, "Dry / Wet")->getValue() < 0.8f; });
+            return 0.8f - host::findParameter(*plugin, "Dry / Wet")->getValue();
+        };
+        const float plain = moved(false);
+        const float fine = moved(true);
+        EXPECT_GT(plain, 0.3f);
+        EXPECT_NEAR(fine, plain / 4.0f, 0.02f) << "plain " << plain;
+
+        closeWindow(*plugin, editor);
+    }
+    EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
+    W::getSettingsFile().deleteFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, EditingInHost, testing::ValuesIn(host::allFormats),
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(host::nameOf(info.param)); });
