@@ -24,6 +24,33 @@ juce::Random seededGenerator()
     return random;
 }
 
+// The random waveform's levels and the smooth random's: 64 anchors, straight lines between them,
+// the last one back to entry 0.
+void fillRandomTables(juce::Random& randomGenerator, juce::Random& smoothGenerator,
+                      std::vector<float>& random, std::vector<float>& smooth)
+{
+    for (auto& v : random)
+        v = randomLevel(randomGenerator);
+
+    constexpr int anchorSpacing = 16;
+    for (int i = 0; i < n; i += anchorSpacing)
+        smooth[static_cast<std::size_t>(i)] = randomLevel(smoothGenerator);
+    float step = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<std::size_t>(i);
+        if (i % anchorSpacing == 0)
+        {
+            const float nextAnchor = i + anchorSpacing >= n ? smooth[0] : smooth[k + anchorSpacing];
+            step = (nextAnchor - smooth[k]) / static_cast<float>(anchorSpacing);
+        }
+        else
+        {
+            smooth[k] = smooth[k - 1] + step;
+        }
+    }
+}
+
 std::vector<std::vector<float>> buildWavetables()
 {
     std::vector<std::vector<float>> tables(numLfoWaveforms, std::vector<float>(n));
@@ -53,35 +80,20 @@ std::vector<std::vector<float>> buildWavetables()
     }
 
     auto randomGenerator = seededGenerator();
-    for (auto& v : random)
-        v = randomLevel(randomGenerator);
-
-    // Smooth random: 64 anchors, straight lines between them, the last one back to entry 0.
-    constexpr int anchorSpacing = 16;
     auto smoothGenerator = seededGenerator();
-    for (int i = 0; i < n; i += anchorSpacing)
-        smooth[static_cast<std::size_t>(i)] = randomLevel(smoothGenerator);
-    float step = 0.0f;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<std::size_t>(i);
-        if (i % anchorSpacing == 0)
-        {
-            const float nextAnchor = i + anchorSpacing >= n ? smooth[0] : smooth[k + anchorSpacing];
-            step = (nextAnchor - smooth[k]) / static_cast<float>(anchorSpacing);
-        }
-        else
-        {
-            smooth[k] = smooth[k - 1] + step;
-        }
-    }
+    fillRandomTables(randomGenerator, smoothGenerator, random, smooth);
     return tables;
 }
 } // namespace
 
-Lfo::Lfo()
+Lfo::Lfo(int songSeed)
     : wavetables(buildWavetables())
+    , songRandom(n)
+    , songSmoothRandom(n)
 {
+    // The same levels in every instance, so that a song plays its random LFOs alike each time.
+    juce::Random randomGenerator(0x4c6d0000 + 2 * songSeed), smoothGenerator(0x4c6d0001 + 2 * songSeed);
+    fillRandomTables(randomGenerator, smoothGenerator, songRandom, songSmoothRandom);
     setWaveform(LfoWaveform::sine);
 }
 
@@ -89,19 +101,50 @@ void Lfo::setRate(float freeRateHz, bool synced, int syncedRateIndex, float barM
                   double sampleInterval) noexcept
 {
     float rate = freeRateHz;
+    isSynced = synced;
+    freeRate = freeRateHz;
     if (synced)
     {
         const int index = juce::jlimit(0, numSyncedRates - 1, syncedRateIndex);
-        rate = 1000.0f / (barMilliseconds / syncedRateCyclesPerBar[static_cast<std::size_t>(index)]);
+        cyclesPerBar = syncedRateCyclesPerBar[static_cast<std::size_t>(index)];
+        rate = 1000.0f / (barMilliseconds / cyclesPerBar);
     }
     motion.increment = static_cast<float>(sampleInterval) * rate;
 }
 
-void Lfo::setWaveform(LfoWaveform waveform) noexcept
+void Lfo::setWaveform(LfoWaveform newWaveform) noexcept
 {
-    const int w = juce::jlimit(0, numLfoWaveforms - 1, static_cast<int>(waveform));
+    const int w = juce::jlimit(0, numLfoWaveforms - 1, static_cast<int>(newWaveform));
+    waveform = static_cast<LfoWaveform>(w);
     motion.table = wavetables[static_cast<std::size_t>(w)].data();
+    if (followingSong && waveform == LfoWaveform::random)
+        motion.table = songRandom.data();
+    if (followingSong && waveform == LfoWaveform::smoothRandom)
+        motion.table = songSmoothRandom.data();
     motion.steppedByCycle = waveform == LfoWaveform::random || waveform == LfoWaveform::smoothRandom;
+}
+
+void Lfo::followSong(bool on) noexcept
+{
+    followingSong = on;
+    setWaveform(waveform);
+}
+
+void Lfo::placeInSong(double beats, double seconds) noexcept
+{
+    // A bar is four beats.
+    const double cycles =
+        isSynced ? beats * static_cast<double>(cyclesPerBar) / 4.0 : seconds * static_cast<double>(freeRate);
+    if (!std::isfinite(cycles))
+        return;
+    const double whole = std::floor(cycles);
+    float phase = static_cast<float>(cycles - whole);
+    if (!(phase < 1.0f))
+        phase = 0.0f;
+    motion.phase = phase;
+    motion.lastPhase = phase;
+    const double step = std::fmod(whole, static_cast<double>(tableSize));
+    motion.randomStep = static_cast<int>(step < 0.0 ? step + tableSize : step) % tableSize;
 }
 
 float Lfo::wrapLargeAdvance(float advanced) noexcept

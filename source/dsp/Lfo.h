@@ -8,13 +8,15 @@
 namespace lowmancer
 {
 
-// Wavetable LFO with seven waveforms. The random tables are new for every instance.
+// Wavetable LFO with seven waveforms. Running free, the random tables are new for every instance;
+// following the song, they are the same in every instance (one set per `songSeed`), and the phase
+// and the random step are placed from the song's position.
 class Lfo
 {
 public:
     static constexpr int tableSize = 1024;
 
-    Lfo();
+    explicit Lfo(int songSeed = 0);
 
     // Phase back to the start of a cycle; the random step and last phase carry on.
     void resetPhase() noexcept { motion.phase = 0.0f; }
@@ -24,6 +26,12 @@ public:
     void setRate(float freeRateHz, bool synced, int syncedRateIndex, float barMilliseconds,
                  double sampleInterval) noexcept;
     void setWaveform(LfoWaveform waveform) noexcept;
+
+    // Following the song: the random waveforms read the song tables, and placeInSong (at a block's
+    // start, after setRate) sets the phase to the fraction of the cycles since the song's start,
+    // the random step to their whole number: beats at the synced rate, seconds at the free rate.
+    void followSong(bool on) noexcept;
+    void placeInSong(double beats, double seconds) noexcept;
 
     // Where the LFO stands and how it moves: all that changes from one sample to the next. A loop
     // that advances the LFO for many samples works on a copy in locals and puts it back.
@@ -83,7 +91,13 @@ private:
     static float wrapLargeAdvance(float advanced) noexcept;
 
     std::vector<std::vector<float>> wavetables;
+    std::vector<float> songRandom, songSmoothRandom;
     Motion motion;
+    LfoWaveform waveform = LfoWaveform::sine;
+    bool followingSong = false;
+    bool isSynced = false;
+    float freeRate = 1.0f;
+    float cyclesPerBar = 1.0f;
 };
 
 } // namespace lowmancer

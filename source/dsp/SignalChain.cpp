@@ -199,12 +199,49 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         // A NaN or infinity in the input is silence, for the dry path as well as the wet.
         for (int c = 0; c < numProcessed; ++c)
             silenceNonFinite(piece[c], n);
+        const bool steady = controlsAreSteady();
         if (numProcessed == 0)
             runControlsOnly(n);
         else
             (this->*chooseLoop(numProcessed))(piece, n);
         recoverFromOverflow(piece, numProcessed, n);
+        publishModulation(steady, n);
     }
+}
+
+// The modulated controls of the piece's last sample, in the parameters' units: as the loop stored
+// them, or the held values when nothing moved.
+void SignalChain::publishModulation(bool steady, int n) noexcept
+{
+    namespace P = ParameterIndex;
+    const auto last = [this, n](Signal s) noexcept
+    { return workBuffers[static_cast<std::size_t>(s)].getSample(0, n - 1); };
+    const float cutoff = steady ? cutoffSmoother.getCurrentValue() : last(Signal::modCutoff);
+    const float resonance = steady ? resonanceBase : last(Signal::modResonance);
+    const float rate = steady ? rateBase : last(Signal::modRate);
+    const float bits = steady ? bitsBase : last(Signal::modBits);
+    const float dryWet = steady ? dryWetSmoother.getCurrentValue() : last(Signal::modDryWet);
+    const auto units = [](int index) noexcept { return parameterInfo(index).dspScale(); };
+    modulationReadings.set(ModTarget::cutoff, cutoff / units(P::cutoff));
+    modulationReadings.set(ModTarget::resonance, resonance / (units(P::resonance) * resonanceScale));
+    modulationReadings.set(ModTarget::rate, rate / units(P::rate));
+    modulationReadings.set(ModTarget::bits, bits / units(P::bits));
+    modulationReadings.set(ModTarget::dryWet, dryWet / units(P::dryWetMix));
+}
+
+void SignalChain::setLfosFollowSong(bool follow) noexcept
+{
+    if (follow == followingSong)
+        return;
+    followingSong = follow;
+    for (auto& lfo : lfos)
+        lfo.followSong(follow);
+}
+
+void SignalChain::placeLfosInSong(const SongPosition& position) noexcept
+{
+    for (auto& lfo : lfos)
+        lfo.placeInSong(position.beats, position.seconds);
 }
 
 // Finite input can still overflow (samples near the largest float, driven and amplified): such

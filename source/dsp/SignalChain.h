@@ -6,6 +6,7 @@
 #include "dsp/Filter.h"
 #include "dsp/Lfo.h"
 #include "dsp/LoFi.h"
+#include "dsp/ModulationReadings.h"
 #include "dsp/TempoInfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -38,6 +39,17 @@ public:
     void updateTempo(std::optional<double> hostBpm) noexcept;
     void setParameters(const BlockParameters& parameters) noexcept;
 
+    // The LFOs run free (from the last prepare) or follow the song. Following it, a block that
+    // starts at a known position of a playing song (after setParameters) places both LFOs there;
+    // other blocks run on from where they were.
+    void setLfosFollowSong(bool follow) noexcept;
+    struct SongPosition
+    {
+        double beats = 0.0;   // quarter notes since the song's start
+        double seconds = 0.0; // time since the song's start
+    };
+    void placeLfosInSong(const SongPosition& position) noexcept;
+
     // Processes numSamples samples of up to two channels in place. Blocks longer than the work
     // buffers are processed in pieces; nothing is allocated. Every output sample is finite: NaN
     // and infinite input samples are processed as silence.
@@ -57,6 +69,9 @@ public:
     // Sets the instruction set, or the newest available below it.
     void setInstructionSet(InstructionSet set) noexcept;
     InstructionSet getInstructionSet() const noexcept { return instructionSet; }
+
+    // The modulated controls as last used, for the window.
+    const ModulationReadings& getModulationReadings() const noexcept { return modulationReadings; }
 
     double getSampleRate() const noexcept { return sampleRate; }
     float getResonanceScale() const noexcept { return resonanceScale; }
@@ -168,6 +183,7 @@ private:
     CoefficientArrays coefficientsOfWholePiece(const SignalPointers& signals, int numSamples) noexcept;
     void runControlsOnly(int numSamples) noexcept;
     void recoverFromOverflow(float* const* piece, int numChannels, int numSamples) noexcept;
+    void publishModulation(bool steady, int numSamples) noexcept;
 
     bool controlsAreSteady() const noexcept;
     SignalPointers signalPointers() noexcept;
@@ -176,12 +192,14 @@ private:
 
     InstructionSet instructionSet = newestAvailable();
     bool recordingEverySignal = false;
+    bool followingSong = false;
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;
 
     ChannelStates channelStates;
-    std::array<Lfo, 2> lfos;
+    std::array<Lfo, 2> lfos{Lfo(1), Lfo(2)};
+    ModulationReadings modulationReadings;
     std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
     juce::AudioBuffer<float> shapedInput;        // filter input shaped in one pass (wide build)
     juce::AudioBuffer<float> coefficientBuffers; // g, h, k and R of a piece (wide build)

@@ -19,9 +19,9 @@ juce::Rectangle<int> placed(const Footer::Proportions& p, int w, int h)
 }
 } // namespace
 
-Footer::Footer(PresetLibrary& library, EditHistory& history)
-    : commands(library, history)
-    , preset(library.getCurrentPreset())
+Footer::Footer(const EditorContext& context)
+    : commands(context)
+    , preset(context.presets.getCurrentPreset())
     , prevIcon(tsl::drawableFrom(BinaryData::PrevIco_svg, BinaryData::PrevIco_svgSize))
     , prevDownIcon(tsl::drawableFrom(BinaryData::PrevIcoDown_svg, BinaryData::PrevIcoDown_svgSize))
     , nextIcon(tsl::drawableFrom(BinaryData::NextIco_svg, BinaryData::NextIco_svgSize))

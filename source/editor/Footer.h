@@ -32,7 +32,7 @@ public:
     static constexpr float presetBoxRadius = 10.0f;
     static constexpr int shadeHeight = 10;
 
-    Footer(PresetLibrary& library, EditHistory& history);
+    explicit Footer(const EditorContext& context);
     ~Footer() override;
 
     void paint(juce::Graphics& g) override;

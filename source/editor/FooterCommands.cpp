@@ -10,9 +10,11 @@ namespace lowmancer
 
 const juce::Colour FooterCommands::presetBlue{0xff1c91ab};
 
-FooterCommands::FooterCommands(PresetLibrary& presetLibrary, EditHistory& editHistory)
-    : library(presetLibrary)
-    , history(editHistory)
+FooterCommands::FooterCommands(const EditorContext& context)
+    : library(context.presets)
+    , history(context.history)
+    , lfosFollowSong(context.lfosFollowSong)
+    , showModulation(windowsettings::loadShowModulation())
 {
     random.setSeedRandomly();
 }
@@ -129,6 +131,8 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
 
     menu.addItem(undoItem, ("UNDO " + history.getUndoName()).trim(), history.canUndo());
     menu.addItem(redoItem, ("REDO " + history.getRedoName()).trim(), history.canRedo());
+    menu.addItem(showModulationItem, "SHOW MODULATION", true, showModulation);
+    menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", true, lfosFollowSong.load());
     return menu;
 }
 
@@ -180,6 +184,17 @@ void FooterCommands::handleConfigMenuResult(int result)
         break;
     case redoItem:
         history.redo();
+        break;
+    case showModulationItem:
+        showModulation = !showModulation;
+        windowsettings::saveShowModulation(showModulation);
+        if (onShowModulationChanged)
+            onShowModulationChanged(showModulation);
+        break;
+    case lfosFollowSongItem:
+        lfosFollowSong.store(!lfosFollowSong.load());
+        if (onLfoPhaseChanged)
+            onLfoPhaseChanged();
         break;
     default:
         break;

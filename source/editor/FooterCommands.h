@@ -1,8 +1,7 @@
 #pragma once
 
+#include "editor/EditorContext.h"
 #include "editor/SavePresetDialog.h"
-#include "state/EditHistory.h"
-#include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,6 +24,8 @@ public:
         goToCrashLog = 4,
         undoItem = 5,
         redoItem = 6,
+        showModulationItem = 7,
+        lfosFollowSongItem = 8,
         versionLine = -10,
         // The "WINDOW SIZE" submenu's items are this plus the size in percent.
         windowSizeItems = 1000
@@ -32,7 +33,7 @@ public:
 
     static const juce::Colour presetBlue;
 
-    FooterCommands(PresetLibrary& library, EditHistory& history);
+    explicit FooterCommands(const EditorContext& context);
 
     // The menus open at `target`; the dialog and any message belong to `owner`'s window.
     void showPresetMenu(juce::Component& target);
@@ -45,11 +46,18 @@ public:
     void setWindowSize(int percent) noexcept { windowSize = percent; }
     std::function<void(int percent)> onWindowSizeChosen;
 
+    // Whether modulated knobs show their modulation (the user's choice, kept beside the window
+    // size), and who is told when it changes.
+    bool isShowingModulation() const noexcept { return showModulation; }
+    std::function<void(bool show)> onShowModulationChanged;
+    // Told when the user switches the LFOs between free and following the song.
+    std::function<void()> onLfoPhaseChanged;
+
     // What the menus and the dialog do with their result.
     juce::PopupMenu buildPresetMenu(const juce::StringArray& names) const;
     void handlePresetMenuResult(const juce::StringArray& names, int result);
-    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu, and
-    // undo and redo naming their steps.
+    // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu, undo
+    // and redo naming their steps, and the two switches ticked when on.
     juce::PopupMenu buildConfigMenu(int windowSize) const;
     void handleConfigMenuResult(int result);
     void handleSaveDialogResult(const juce::File& chosen, juce::Component* owner = nullptr);
@@ -62,6 +70,8 @@ public:
 private:
     PresetLibrary& library;
     EditHistory& history;
+    std::atomic<bool>& lfosFollowSong;
+    bool showModulation;
     juce::Random random;
 
     std::unique_ptr<juce::FileChooser> chooser;

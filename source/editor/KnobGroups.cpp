@@ -60,6 +60,7 @@ void ModulatableKnob::addTo(juce::Component& panel)
     panel.addAndMakeVisible(*depthSlider);
     panel.addAndMakeVisible(inputJack);
     panel.addAndMakeVisible(nameLabel);
+    panel.addChildComponent(modulationRing);
 }
 
 void ModulatableKnob::place(juce::Rectangle<int> cell)
@@ -69,6 +70,7 @@ void ModulatableKnob::place(juce::Rectangle<int> cell)
     const auto jackArea = cell;
 
     knob->setBounds(knobArea.withSizeKeepingCentre(knobSize, knobSize));
+    modulationRing.setBounds(knob->getBounds());
     placeName(nameLabel, *knob, knobArea.getWidth());
     depthSlider->setBounds(depthArea.withSizeKeepingCentre(depthWidth, depthHeight));
     inputJack.setBounds(

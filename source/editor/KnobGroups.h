@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ModulationRing.h"
 #include "editor/PatchPoints.h"
 #include "toolkit/TslKnob.h"
 
@@ -36,6 +37,8 @@ struct ModulatableKnob
     ModTarget target;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> depthAttachment;
+    // Over the knob while a cable modulates it (the window's modulation display).
+    ModulationRing modulationRing;
 };
 
 // A knob without modulation, sitting a little higher in its cell.

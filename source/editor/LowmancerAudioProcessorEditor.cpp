@@ -7,18 +7,22 @@
 namespace lowmancer
 {
 
-LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p, PresetLibrary& library,
-                                                             EditHistory& editHistory)
+LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcessor& p,
+                                                             const EditorContext& context)
     : AudioProcessorEditor(p)
-    , history(editHistory)
+    , history(context.history)
     , windowSize(windowsettings::loadWindowSize())
-    , content(library, editHistory)
+    , content(context)
 {
     setLookAndFeel(&content.getLook());
     juce::LookAndFeel::setDefaultLookAndFeel(&content.getLook());
 
     addAndMakeVisible(content);
     content.getFooter().getCommands().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
+    // Not a parameter: tell the host that the instance's state changed, so a project saves it.
+    content.getFooter().getCommands().onLfoPhaseChanged = [this] {
+        processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged(true));
+    };
 
     // Keys reach the window wherever in it the user clicked last.
     setWantsKeyboardFocus(true);

@@ -20,8 +20,7 @@ public:
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
     // the current preset.
-    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, PresetLibrary& library,
-                                  EditHistory& history);
+    LowmancerAudioProcessorEditor(juce::AudioProcessor& processor, const EditorContext& context);
     ~LowmancerAudioProcessorEditor() override;
 
     // Follows the current preset's name, which host state restores change on other threads.

@@ -17,22 +17,17 @@ juce::Point<int> centreIn(const juce::Component& top, const juce::Component& c)
 }
 } // namespace
 
-WindowContent::WindowContent(PresetLibrary& library, EditHistory& editHistory)
-    : WindowContent(library, editHistory, library.getParameters())
-{
-}
-
-WindowContent::WindowContent(PresetLibrary& library, EditHistory& editHistory,
-                             juce::AudioProcessorValueTreeState& parameterState)
-    : parameters(parameterState)
-    , history(editHistory)
+WindowContent::WindowContent(const EditorContext& context)
+    : parameters(context.presets.getParameters())
+    , history(context.history)
+    , modulation(context.modulation)
     , filterSection({parameters, knobShadow, bipolarLook})
     , loFiSection({parameters, knobShadow, bipolarLook})
     , outputSection({parameters, knobShadow, bipolarLook})
     , lfoSections{std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 0),
                   std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 1)}
     , lfoMix({parameters, knobShadow, bipolarLook})
-    , footer(library, editHistory)
+    , footer(context)
     , inputJacks{&filterSection.cutoffUnit.inputJack, &filterSection.resonanceUnit.inputJack,
                  &loFiSection.rateUnit.inputJack, &loFiSection.bitsUnit.inputJack,
                  &outputSection.dryWetUnit.inputJack}
@@ -69,7 +64,45 @@ WindowContent::WindowContent(PresetLibrary& library, EditHistory& editHistory,
     addChildComponent(entry);
 
     footer.refreshPresetName();
+    auto& commands = footer.getCommands();
+    commands.onShowModulationChanged = [this](bool show) { showModulation(show); };
+    showModulation(commands.isShowingModulation());
     setSize(width, height);
+}
+
+void WindowContent::showModulation(bool show)
+{
+    showingModulation = show;
+    if (show)
+        startTimerHz(modulationFramesPerSecond);
+    else
+        stopTimer();
+    refreshModulation();
+}
+
+void WindowContent::refreshModulation()
+{
+    for (auto* unit : {&filterSection.cutoffUnit, &filterSection.resonanceUnit, &loFiSection.rateUnit,
+                       &loFiSection.bitsUnit, &outputSection.dryWetUnit})
+    {
+        auto& ring = unit->modulationRing;
+        if (!showingModulation || unit->inputJack.getSource() == ModSource::none)
+        {
+            ring.setVisible(false);
+            continue;
+        }
+        // The sweep runs from the knob's value towards the top of its range by the depth; the dot
+        // is the value the sound used last (at the knob's value until there is one).
+        auto* base = parameters.getParameter(parameterId(modTargetBaseIndex(unit->target)));
+        auto* depth = parameters.getParameter(parameterId(modDepthIndex(unit->target)));
+        const auto range = base->getNormalisableRange();
+        const float from = range.convertFrom0to1(base->getValue());
+        const float to = from + depth->convertFrom0to1(depth->getValue()) * (range.end - from);
+        const float reading = modulation.get(unit->target);
+        const float now = std::isfinite(reading) ? juce::jlimit(range.start, range.end, reading) : from;
+        ring.show(range.convertTo0to1(from), range.convertTo0to1(to), range.convertTo0to1(now));
+        ring.setVisible(true);
+    }
 }
 
 void WindowContent::makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout)

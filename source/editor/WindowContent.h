@@ -1,12 +1,11 @@
 #pragma once
 
+#include "editor/EditorContext.h"
 #include "editor/Footer.h"
 #include "editor/ModuleColours.h"
 #include "editor/Sections.h"
 #include "editor/ValueEntry.h"
 #include "editor/ValueReadout.h"
-#include "state/EditHistory.h"
-#include "state/PresetLibrary.h"
 #include "toolkit/TslBipolarLook.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,16 +19,17 @@ namespace lowmancer
 // and the cables drawn over everything. The panels own and lay out their controls. The window
 // scales this as one piece (see LowmancerAudioProcessorEditor); cables are dragged inside it so
 // their drag image scales with it.
-class WindowContent : public juce::Component, public juce::DragAndDropContainer
+class WindowContent : public juce::Component, public juce::DragAndDropContainer, private juce::Timer
 {
 public:
     static constexpr int width = 640, height = 400;
     static constexpr int panelMargin = 1;  // around each panel
     static constexpr int footerMargin = 2; // around the footer, twice that above it
+    static constexpr int modulationFramesPerSecond = 30;
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
-    // the current preset, and the instance's undo history.
-    WindowContent(PresetLibrary& library, EditHistory& history);
+    // the current preset, the instance's undo history and what the sound's modulation does.
+    explicit WindowContent(const EditorContext& context);
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
@@ -64,6 +64,11 @@ public:
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
 
+    // The modulation display: each knob with a cable shows the range its modulation sweeps and
+    // where the modulated value is now, refreshed 30 times a second (also by this call).
+    void showModulation(bool show);
+    void refreshModulation();
+
     ValueReadout& getValueReadout() noexcept { return readout; }
     ValueEntry& getValueEntry() noexcept { return entry; }
 
@@ -85,13 +90,14 @@ public:
     std::vector<Cable> cables() const;
 
 private:
-    WindowContent(PresetLibrary& library, EditHistory& history,
-                  juce::AudioProcessorValueTreeState& parameters);
+    void timerCallback() override { refreshModulation(); }
     void makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout);
     void setToDefault(int parameterIndex);
 
     juce::AudioProcessorValueTreeState& parameters;
     EditHistory& history;
+    const ModulationReadings& modulation;
+    bool showingModulation = true;
 
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;

@@ -19,6 +19,25 @@ float withinRange(float value, const ParameterInfo& info) noexcept
         return info.end;
     return value;
 }
+
+// Where a playing song is: its beats and seconds from the host, the seconds worked out from the
+// samples or the beats when the host gives only those. Nothing while stopped or without beats.
+std::optional<SignalChain::SongPosition> songPositionOf(const juce::AudioPlayHead::PositionInfo& position,
+                                                        std::optional<double> bpm, double sampleRate)
+{
+    const auto beats = position.getPpqPosition();
+    if (!position.getIsPlaying() || !beats.hasValue() || !std::isfinite(*beats))
+        return std::nullopt;
+    SignalChain::SongPosition song;
+    song.beats = *beats;
+    if (const auto seconds = position.getTimeInSeconds(); seconds.hasValue() && std::isfinite(*seconds))
+        song.seconds = *seconds;
+    else if (const auto samples = position.getTimeInSamples(); samples.hasValue() && sampleRate > 0.0)
+        song.seconds = static_cast<double>(*samples) / sampleRate;
+    else
+        song.seconds = *beats * 60.0 / std::max(1.0, bpm.value_or(120.0));
+    return song;
+}
 } // namespace
 
 LowmancerAudioProcessor::LowmancerAudioProcessor()
@@ -75,11 +94,17 @@ void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
     const juce::ScopedNoDenormals noDenormals;
 
     std::optional<double> bpm;
+    std::optional<SignalChain::SongPosition> song;
     if (auto* host = getPlayHead())
         if (const auto position = host->getPosition())
+        {
             if (const auto hostBpm = position->getBpm())
                 bpm = *hostBpm;
+            song = songPositionOf(*position, bpm, getSampleRate());
+        }
     chain.updateTempo(bpm);
+    const bool followSong = lfosFollowSong.load(std::memory_order_relaxed);
+    chain.setLfosFollowSong(followSong);
 
     const int numSamples = buffer.getNumSamples();
     const int inputs = std::min(getTotalNumInputChannels(), buffer.getNumChannels());
@@ -87,6 +112,8 @@ void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
         buffer.clear(c, 0, numSamples);
 
     chain.setParameters(readParameters());
+    if (followSong && song.has_value())
+        chain.placeLfosInSong(*song);
     chain.process(buffer.getArrayOfWritePointers(), inputs, numSamples);
 }
 
@@ -107,7 +134,8 @@ bool LowmancerAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
 {
-    return new LowmancerAudioProcessorEditor(*this, presetLibrary, editHistory);
+    return new LowmancerAudioProcessorEditor(
+        *this, EditorContext{presetLibrary, editHistory, chain.getModulationReadings(), lfosFollowSong});
 }
 
 bool LowmancerAudioProcessor::hasEditor() const
@@ -136,7 +164,7 @@ void LowmancerAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void LowmancerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    writeHostState(parameters, currentPreset.getName(), destData);
+    writeHostState(parameters, currentPreset.getName(), lfosFollowSong.load(), destData);
 }
 
 void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -146,6 +174,7 @@ void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBy
         return;
     if (state->presetName.has_value())
         currentPreset.setName(*state->presetName);
+    lfosFollowSong.store(state->lfosFollowSong);
     replaceParameterState(parameters, state->tree);
 }
 

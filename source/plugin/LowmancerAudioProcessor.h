@@ -48,6 +48,8 @@ public:
 
     CurrentPreset& getCurrentPreset() noexcept { return currentPreset; }
     PresetLibrary& getPresetLibrary() noexcept { return presetLibrary; }
+    // Whether the LFOs follow the song (part of this instance's host state, not of presets).
+    std::atomic<bool>& getLfosFollowSong() noexcept { return lfosFollowSong; }
     EditHistory& getEditHistory() noexcept { return editHistory; }
 
     const SignalChain& getSignalChain() const noexcept { return chain; }
@@ -60,6 +62,7 @@ private:
     std::array<std::atomic<float>*, numParameters> rawValues{};
 
     SignalChain chain;
+    std::atomic<bool> lfosFollowSong{false};
 
     CurrentPreset currentPreset;
     PresetLibrary presetLibrary;

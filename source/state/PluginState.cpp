@@ -16,6 +16,7 @@ const juce::Identifier paramType{"PARAM"};
 const juce::Identifier idProperty{"id"};
 const juce::Identifier valueProperty{"value"};
 const juce::String presetNameKey{"Preset_Name"};
+const juce::String lfoPhaseKey{"LFO_Phase"};
 
 juce::ValueTree parameterChild(const ParameterInfo& info)
 {
@@ -60,12 +61,14 @@ void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce:
 }
 
 void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
-                    juce::MemoryBlock& destination)
+                    bool lfosFollowSong, juce::MemoryBlock& destination)
 {
     const auto xml = parameters.copyState().createXml();
     if (xml == nullptr)
         return;
     xml->createNewChildElement(presetNameKey)->setAttribute(presetNameKey, presetName);
+    if (lfosFollowSong)
+        xml->createNewChildElement(lfoPhaseKey)->setAttribute(lfoPhaseKey, "song");
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
 }
 
@@ -102,9 +105,12 @@ std::optional<HostState> readHostState(const void* data, int sizeInBytes)
     HostState state;
     if (auto* nameElement = xml->getChildByName(presetNameKey))
         state.presetName = nameElement->getStringAttribute(presetNameKey);
-    // The name never enters the parameter tree, not even a second copy of it.
-    while (auto* nameElement = xml->getChildByName(presetNameKey))
-        xml->removeChildElement(nameElement, true);
+    if (auto* phaseElement = xml->getChildByName(lfoPhaseKey))
+        state.lfosFollowSong = phaseElement->getStringAttribute(lfoPhaseKey) == "song";
+    // Neither enters the parameter tree, not even a second copy.
+    for (const auto* key : {&presetNameKey, &lfoPhaseKey})
+        while (auto* element = xml->getChildByName(*key))
+            xml->removeChildElement(element, true);
     state.tree = juce::ValueTree::fromXml(*xml);
     if (!state.tree.isValid())
         return std::nullopt;

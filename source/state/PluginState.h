@@ -17,14 +17,17 @@ juce::ValueTree createDefaultStateTree();
 // default value, so they return to their defaults; unknown children stay and are saved again.
 void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree);
 
-// The host's state block: the parameter tree with a trailing "Preset_Name" element, as binary XML.
+// The host's state block: the parameter tree with a trailing "Preset_Name" element and, only when
+// the LFOs follow the song, an "LFO_Phase" element saying "song" (so that a block without it, as
+// every earlier one, means free), as binary XML.
 void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
-                    juce::MemoryBlock& destination);
+                    bool lfosFollowSong, juce::MemoryBlock& destination);
 
 struct HostState
 {
     juce::ValueTree tree;
     std::optional<juce::String> presetName; // absent when the document carries no name element
+    bool lfosFollowSong = false;
 };
 
 // Reads a block written by writeHostState; nothing for bytes that are not such a block, including

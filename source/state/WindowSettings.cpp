@@ -10,6 +10,7 @@ namespace lowmancer::windowsettings
 namespace
 {
 const juce::String windowSizeKey{"windowSize"};
+const juce::String showModulationKey{"showModulation"};
 
 juce::PropertiesFile::Options fileOptions()
 {
@@ -46,16 +47,37 @@ int loadWindowSize()
     return isWindowSize(percent) && text == juce::String(percent) ? percent : defaultWindowSize;
 }
 
-bool saveWindowSize(int percent)
+namespace
 {
-    if (!isWindowSize(percent))
-        return false;
+// Writes one value into the file, keeping the others.
+bool saveValue(const juce::String& key, const juce::var& value)
+{
     const auto file = getSettingsFile();
     if (!file.getParentDirectory().createDirectory())
         return false;
     juce::PropertiesFile settings(file, fileOptions());
-    settings.setValue(windowSizeKey, percent);
+    settings.setValue(key, value);
     return settings.saveIfNeeded();
+}
+} // namespace
+
+bool saveWindowSize(int percent)
+{
+    return isWindowSize(percent) && saveValue(windowSizeKey, percent);
+}
+
+bool loadShowModulation()
+{
+    const auto file = getSettingsFile();
+    if (!file.existsAsFile())
+        return true;
+    const juce::PropertiesFile settings(file, fileOptions());
+    return settings.getValue(showModulationKey).trim() != "0";
+}
+
+bool saveShowModulation(bool show)
+{
+    return saveValue(showModulationKey, show ? 1 : 0);
 }
 
 } // namespace lowmancer::windowsettings

@@ -25,4 +25,8 @@ bool saveWindowSize(int percent);
 
 bool isWindowSize(int percent) noexcept;
 
+// Whether modulated knobs show their modulation: on unless the user turned it off.
+bool loadShowModulation();
+bool saveShowModulation(bool show);
+
 } // namespace lowmancer::windowsettings

@@ -452,7 +452,7 @@ TEST_F(EditorTest, EveryKindOfActionIsOneUndoStep)
     }
 
     // The configuration menu and the keys reach the same history, and undo writes with gestures.
-    EXPECT_EQ(footer.getCommands().buildConfigMenu(100).getNumItems(), 8);
+    EXPECT_EQ(footer.getCommands().buildConfigMenu(100).getNumItems(), 10);
     const auto last = stateOf(*processor);
     gestures.clear();
     EXPECT_TRUE(editor->keyPressed(juce::KeyPress('z', Mods::commandModifier, 0)));
@@ -548,4 +548,105 @@ TEST_F(EditorTest, RandomActionsWithTheHostInterleavedUndoToSeenStates)
         EXPECT_EQ(seen.count(stateOf(*processor).toBase64Encoding()), 1u) << "undo " << undos;
     }
     EXPECT_GT(undos, 10);
+}
+
+// The modulation display: with a cable on the cutoff and a square LFO at 1 Hz, the dot sits at
+// one end of the swept range and, half a cycle later, at the other.
+TEST_F(EditorTest, ModulatedKnobsShowTheirSweepAndWhereTheValueIsNow)
+{
+    auto& content = editor->getContent();
+    auto& unit = content.getFilterSection().cutoffUnit;
+    auto& ring = unit.modulationRing;
+    const auto atRest = render();
+    content.refreshModulation();
+    EXPECT_FALSE(ring.isVisible()) << "no cable, nothing drawn";
+
+    set("Cutoff", 1000.0f);
+    set("Cutoff_Mod_Depth", 0.5f);
+    set("LFO_1_Wave", 1.0f); // square
+    set("LFO_1_Rate", 1.0f);
+    set("Cutoff_Mod_Source", 1.0f);
+    processor->prepareToPlay(48000.0, 480);
+    juce::AudioBuffer<float> buffer(2, 480);
+    juce::MidiBuffer midi;
+    const auto run = [&](int blocks)
+    {
+        for (int i = 0; i < blocks; ++i)
+        {
+            buffer.clear();
+            processor->processBlock(buffer, midi);
+        }
+        content.refreshModulation();
+    };
+
+    auto* cutoff = processor->getParameterState().getParameter("Cutoff");
+    const float from = cutoff->getValue();
+    const float to = cutoff->convertTo0to1(1000.0f + 0.5f * (18000.0f - 1000.0f));
+    const auto photograph = [&](const char* name)
+    {
+        const auto image = render();
+        const auto file =
+            juce::File(LOWMANCER_BINARY_DIR).getChildFile(juce::String("modulation-") + name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out(file);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+        return image;
+    };
+    // The dot: white, on the ring round the knob at the angle of `proportion`.
+    const auto dotAt = [&](const juce::Image& image, float proportion)
+    {
+        const auto knob =
+            editor->getLocalArea(unit.knob->getParentComponent(), unit.knob->getBounds()).toFloat();
+        const float angle = (1.2f + 1.6f * proportion) * juce::MathConstants<float>::pi;
+        const float radius = knob.getWidth() * 0.5f - 1.0f;
+        const auto p =
+            knob.getCentre() + juce::Point<float>(radius * std::sin(angle), -radius * std::cos(angle));
+        return image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y)) == juce::Colours::white;
+    };
+
+    run(10); // 0.1 s: the first half of the cycle, LFO high
+    ASSERT_TRUE(ring.isVisible());
+    EXPECT_FLOAT_EQ(ring.getFrom(), from);
+    EXPECT_NEAR(ring.getTo(), to, 1e-4f);
+    EXPECT_NEAR(ring.getNow(), ring.getTo(), 1e-3f) << "at the top of the sweep";
+    EXPECT_TRUE(dotAt(photograph("high"), ring.getTo()));
+    run(50); // half a cycle later, LFO low
+    EXPECT_NEAR(ring.getNow(), ring.getFrom(), 1e-3f) << "at the knob's own value";
+    EXPECT_TRUE(dotAt(photograph("low"), ring.getFrom()));
+    EXPECT_EQ(cutoff->getValue(), from) << "the host parameter is never written by this";
+
+    // The depth slider's change shows at once.
+    set("Cutoff_Mod_Depth", 0.2f);
+    content.refreshModulation();
+    EXPECT_NEAR(ring.getTo(), cutoff->convertTo0to1(1000.0f + 0.2f * 17000.0f), 1e-4f);
+
+    // "SHOW MODULATION" off: the knob is drawn as it is at rest, for every new window too.
+    auto& commands = content.getFooter().getCommands();
+    commands.handleConfigMenuResult(FooterCommands::showModulationItem);
+    EXPECT_FALSE(ring.isVisible());
+    EXPECT_FALSE(lowmancer::windowsettings::loadShowModulation());
+    set("Cutoff_Mod_Source", 0.0f);
+    set("Cutoff", 11000.0f);
+    set("Cutoff_Mod_Depth", 0.0f);
+    set("LFO_1_Wave", 0.0f);
+    EXPECT_EQ(render().getPixelAt(80, 45), atRest.getPixelAt(80, 45));
+    commands.handleConfigMenuResult(FooterCommands::showModulationItem);
+    EXPECT_TRUE(lowmancer::windowsettings::loadShowModulation());
+}
+
+TEST_F(EditorTest, TheLfoPhaseChoiceIsTheInstances)
+{
+    auto& commands = editor->getContent().getFooter().getCommands();
+    EXPECT_FALSE(processor->getLfosFollowSong().load()) << "free by default";
+    commands.handleConfigMenuResult(FooterCommands::lfosFollowSongItem);
+    EXPECT_TRUE(processor->getLfosFollowSong().load());
+    juce::PopupMenu::MenuItemIterator it(commands.buildConfigMenu(100));
+    bool ticked = false;
+    while (it.next())
+        if (it.getItem().itemID == FooterCommands::lfosFollowSongItem)
+            ticked = it.getItem().isTicked;
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(processor->getEditHistory().canUndo()) << "not a parameter, not an undo step";
+    commands.handleConfigMenuResult(FooterCommands::lfosFollowSongItem);
+    EXPECT_FALSE(processor->getLfosFollowSong().load());
 }

@@ -151,8 +151,8 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     {
         std::vector<const juce::Component*> parts;
         for (auto* unit : list)
-            parts.insert(parts.end(),
-                         {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack, &unit->nameLabel});
+            parts.insert(parts.end(), {unit->knob.get(), unit->depthSlider.get(), &unit->inputJack,
+                                       &unit->nameLabel, &unit->modulationRing});
         return parts;
     };
 

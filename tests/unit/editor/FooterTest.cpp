@@ -55,7 +55,9 @@ TEST_F(EditorTest, FooterLayoutAtBothSizes)
         EXPECT_EQ(footer.getConfigButton().getBounds(), s.config) << s.w;
         EXPECT_EQ(footer.getRandomButton().getBounds(), s.random) << s.w;
     }
-    Footer fresh(processor->getPresetLibrary(), processor->getEditHistory());
+    Footer fresh(EditorContext{processor->getPresetLibrary(), processor->getEditHistory(),
+                               processor->getSignalChain().getModulationReadings(),
+                               processor->getLfosFollowSong()});
     EXPECT_EQ(fresh.getBounds(), R(0, 0, 640, 115)) << "its own size until the editor places it";
     EXPECT_EQ(fresh.getPresetNameLabel().getText(), "") << "empty until the first tick";
 }
@@ -182,7 +184,7 @@ TEST_F(EditorTest, ConfigurationMenu)
     int i = 0;
     while (items.next())
     {
-        ASSERT_LT(i, 8);
+        ASSERT_LT(i, 10);
         EXPECT_EQ(items.getItem().itemID, expected[i].id);
         EXPECT_EQ(items.getItem().text, expected[i].text);
         EXPECT_EQ(items.getItem().isEnabled, expected[i].enabled);
@@ -190,7 +192,7 @@ TEST_F(EditorTest, ConfigurationMenu)
         EXPECT_EQ(items.getItem().subMenu != nullptr, i == 5);
         ++i;
     }
-    EXPECT_EQ(i, 8);
+    EXPECT_EQ(i, 10);
 
     // The sizes, the current one ticked.
     juce::PopupMenu::MenuItemIterator last(menu);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dsp/ModulationReadings.h"
+#include "state/EditHistory.h"
+#include "state/PresetLibrary.h"
+
+#include <atomic>
+
+namespace lowmancer
+{
+
+// What a window of this instance shows and changes besides the parameters, all owned by the
+// processor (which outlives every window): its presets (with the parameters and the current
+// preset), the undo history, the modulated controls as the sound last used them, and whether the
+// LFOs follow the song.
+struct EditorContext
+{
+    PresetLibrary& presets;
+    EditHistory& history;
+    const ModulationReadings& modulation;
+    std::atomic<bool>& lfosFollowSong;
+};
+
+} // namespace lowmancer

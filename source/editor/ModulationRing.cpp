@@ -1,0 +1,57 @@
+#include "editor/ModulationRing.h"
+
+#include <cmath>
+
+namespace lowmancer
+{
+
+namespace
+{
+// The toolkit knobs' sweep, 1.2 pi to 2.8 pi.
+constexpr float startAngle = 1.2f * juce::MathConstants<float>::pi;
+constexpr float endAngle = 2.8f * juce::MathConstants<float>::pi;
+
+float angleAt(float proportion)
+{
+    return startAngle + juce::jlimit(0.0f, 1.0f, proportion) * (endAngle - startAngle);
+}
+} // namespace
+
+ModulationRing::ModulationRing()
+{
+    setInterceptsMouseClicks(false, false);
+    setVisible(false);
+}
+
+bool ModulationRing::show(float newFrom, float newTo, float newNow)
+{
+    // Changes smaller than a tenth of a pixel on the ring are not worth a repaint.
+    constexpr float unnoticed = 0.0005f;
+    if (std::abs(newFrom - from) < unnoticed && std::abs(newTo - to) < unnoticed &&
+        std::abs(newNow - now) < unnoticed)
+        return false;
+    from = newFrom;
+    to = newTo;
+    now = newNow;
+    repaint();
+    return true;
+}
+
+void ModulationRing::paint(juce::Graphics& g)
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    const float radius = static_cast<float>(std::min(getWidth(), getHeight())) * 0.5f - 1.0f;
+
+    juce::Path sweep;
+    sweep.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, angleAt(from), angleAt(to), true);
+    g.setColour(juce::Colours::white.withAlpha(0.45f));
+    g.strokePath(sweep,
+                 juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    const float a = angleAt(now);
+    const juce::Point<float> dot(centre.x + radius * std::sin(a), centre.y - radius * std::cos(a));
+    g.setColour(juce::Colours::white);
+    g.fillEllipse(juce::Rectangle<float>(5.0f, 5.0f).withCentre(dot));
+}
+
+} // namespace lowmancer

@@ -1,0 +1,120 @@
+// The processor following the host's song: the choice is the instance's (host state, not presets,
+// not a parameter), and a play head that loops back gives the LFOs that bar's phase again.
+
+#include "plugin/LowmancerAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// A host's transport: playing from `beats`, advanced by the host after each block.
+class Transport : public juce::AudioPlayHead
+{
+public:
+    double beats = 0.0, bpm = 120.0, sampleRate = 48000.0;
+    bool playing = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setIsPlaying(playing);
+        info.setPpqPosition(beats);
+        info.setTimeInSeconds(beats * 60.0 / bpm);
+        return info;
+    }
+
+    void advance(int samples) { beats += samples / sampleRate * bpm / 60.0; }
+};
+
+void set(lowmancer::LowmancerAudioProcessor& p, const char* id, float realValue)
+{
+    auto* parameter = p.getParameterState().getParameter(id);
+    parameter->setValueNotifyingHost(parameter->convertTo0to1(realValue));
+}
+
+float cutoffNow(lowmancer::LowmancerAudioProcessor& p)
+{
+    return p.getSignalChain().getModulationReadings().get(lowmancer::ModTarget::cutoff);
+}
+
+bool contains(const juce::MemoryBlock& block, const char* text)
+{
+    return std::string(static_cast<const char*>(block.getData()), block.getSize()).find(text) !=
+           std::string::npos;
+}
+
+juce::MemoryBlock stateOf(juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+} // namespace
+
+TEST(SongPosition, ALoopBackToBarOneGivesBarOnesPhase)
+{
+    lowmancer::LowmancerAudioProcessor processor;
+    set(processor, "Cutoff_Mod_Source", 1.0f);
+    set(processor, "Cutoff_Mod_Depth", 1.0f);
+    set(processor, "LFO_1_Sync", 1.0f);
+    set(processor, "LFO_1_Synced_Rate", 6.0f);
+    set(processor, "LFO_1_Wave", 5.0f); // random: the step follows the cycle number too
+    processor.getLfosFollowSong().store(true);
+    Transport transport;
+    processor.setPlayHead(&transport);
+    processor.prepareToPlay(48000.0, 256);
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    std::vector<float> firstPass;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        // Bar 1 to bar 3, then the host loops back to bar 1.
+        transport.beats = 0.0;
+        for (int i = 0; i < 150; ++i)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+            transport.advance(256);
+            if (pass == 0)
+                firstPass.push_back(cutoffNow(processor));
+            else
+                ASSERT_EQ(cutoffNow(processor), firstPass[static_cast<std::size_t>(i)]) << "block " << i;
+        }
+    }
+
+    // Stopped, the LFOs run on from where they were instead of jumping.
+    transport.playing = false;
+    transport.beats = 0.0;
+    buffer.clear();
+    processor.processBlock(buffer, midi);
+    EXPECT_NE(cutoffNow(processor), firstPass[0]);
+    processor.setPlayHead(nullptr);
+}
+
+TEST(SongPosition, TheChoiceIsKeptInHostStateOnly)
+{
+    lowmancer::LowmancerAudioProcessor processor;
+    const auto freeState = stateOf(processor);
+    EXPECT_FALSE(contains(freeState, "LFO_Phase")) << "a free instance saves what it saved before";
+
+    processor.getLfosFollowSong().store(true);
+    const auto songState = stateOf(processor);
+    EXPECT_TRUE(contains(songState, "LFO_Phase"));
+
+    lowmancer::LowmancerAudioProcessor reopened;
+    reopened.setStateInformation(songState.getData(), static_cast<int>(songState.getSize()));
+    EXPECT_TRUE(reopened.getLfosFollowSong().load()) << "a project reopens as it was saved";
+    EXPECT_EQ(stateOf(reopened), songState);
+    reopened.setStateInformation(freeState.getData(), static_cast<int>(freeState.getSize()));
+    EXPECT_FALSE(reopened.getLfosFollowSong().load()) << "a state without the choice means free";
+
+    // Presets carry no such thing.
+    const auto document = lowmancer::presets::presetDocument(processor.getParameterState().copyState());
+    ASSERT_TRUE(document.has_value());
+    EXPECT_FALSE(contains(*document, "LFO_Phase"));
+    EXPECT_EQ(processor.getParameters().size(), lowmancer::numParameters);
+}
