@@ -312,6 +312,53 @@ TEST(Renderer, TakesAChoiceByItsText)
     EXPECT_TRUE(message.contains("LOWPASS, HIGHPASS, BANDPASS, NOTCH")) << message;
 }
 
+// Rendering as if the song played: the second half of a file rendered from its own position sounds
+// as it does when the whole file is rendered from the song's start (random LFOs included). The
+// file's sound starts a tenth of a second after the half, when every state and ramp of a fresh
+// render has settled on silence; 375-sample blocks at 48 kHz and 120 BPM are 1/64 beat each, so
+// both renders place the LFOs at exactly the same beats.
+TEST(Renderer, RendersFromASongPositionAsWhenPlayedThrough)
+{
+    const int half = 48000, length = 2 * half;
+    auto whole = noise(2, length, 21);
+    whole.applyGain(0.4f);
+    whole.clear(0, half + 4800);
+    juce::AudioBuffer<float> second(2, half);
+    for (int c = 0; c < 2; ++c)
+        second.copyFrom(c, 0, whole, c, half, half);
+    const juce::TemporaryFile wholeIn(".wav"), secondIn(".wav"), wholeOut(".wav"), secondOut(".wav"),
+        freeOut(".wav");
+    ASSERT_TRUE(writeWav(wholeIn.getFile(), whole, 48000.0));
+    ASSERT_TRUE(writeWav(secondIn.getFile(), second, 48000.0));
+
+    const auto render = [](const juce::File& in, const juce::File& out, const char* position)
+    {
+        juce::StringArray args{host::rendererPath(), "--bpm", "120", "--block", "375"};
+        if (position != nullptr)
+            args.addArray(juce::StringArray{"--song-position", position});
+        for (const auto* setting : {"LFO_1_Wave=RND", "LFO_1_Sync=ON", "LFO_1_Synced_Rate=5", "LFO_2_Wave=6",
+                                    "LFO_2_Rate=2.3", "Cutoff=700", "Resonance=60", "Cutoff_Mod_Source=3",
+                                    "Cutoff_Mod_Depth=0.7", "Bits_Mod_Source=2", "Bits_Mod_Depth=0.6"})
+            args.addArray(juce::StringArray{"--set", setting});
+        args.addArray(juce::StringArray{in.getFullPathName(), out.getFullPathName()});
+        return run(args);
+    };
+    ASSERT_EQ(render(wholeIn.getFile(), wholeOut.getFile(), "0"), 0);
+    ASSERT_EQ(render(secondIn.getFile(), secondOut.getFile(), "2"), 0);
+    const auto a = readWav(wholeOut.getFile()), b = readWav(secondOut.getFile());
+    ASSERT_EQ(b.getNumSamples(), half);
+    EXPECT_GT(b.getRMSLevel(0, 0, half), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(a.getReadPointer(c, half), b.getReadPointer(c), sizeof(float) * half), 0)
+            << "channel " << c;
+
+    // Without a song position the LFOs run free from the file's start: the halves differ.
+    ASSERT_EQ(render(secondIn.getFile(), freeOut.getFile(), nullptr), 0);
+    EXPECT_NE(
+        std::memcmp(readWav(freeOut.getFile()).getReadPointer(0), b.getReadPointer(0), sizeof(float) * half),
+        0);
+}
+
 // What the renderer refuses, and says why: an output that is the input (through a link too, which
 // would otherwise replace the input), a folder as input, a number that is not plain decimal.
 TEST(Renderer, RefusesWithAReason)

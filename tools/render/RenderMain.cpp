@@ -34,6 +34,9 @@ options:
                         (repeatable, applied after the preset; identifiers and choices as
                         --list-parameters prints them)
   --bpm N               host tempo for tempo-synced LFOs (default: none, which means 120)
+  --song-position BEATS render as if the song were playing, the file's first sample at this
+                        beat (quarter notes from the song's start, at --bpm or 120), with the
+                        LFOs following the song as "LFOS FOLLOW THE SONG" makes them
   --block N             block size in samples (default 512)
 )";
 
@@ -49,6 +52,7 @@ struct Settings
     std::optional<juce::File> preset;
     std::vector<std::pair<int, float>> values; // parameter index, real value
     std::optional<double> bpm;
+    std::optional<double> songPosition;
     int blockSize = 512;
 };
 
@@ -132,6 +136,13 @@ Settings parseArguments(const juce::StringArray& args)
                 throw Failure{"--bpm expects a tempo between 0 and 1000", 2};
             s.bpm = bpm;
         }
+        else if (a == "--song-position")
+        {
+            const auto beats = parseNumber(next());
+            if (!beats.has_value() || std::abs(*beats) > 1.0e9)
+                throw Failure{"--song-position expects a number of beats", 2};
+            s.songPosition = beats;
+        }
         else if (a == "--block")
         {
             const auto block = parseNumber(next());
@@ -174,11 +185,14 @@ void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
         throw Failure{"cannot replace " + file.getFullPathName(), 1};
 }
 
-class FixedTempo : public juce::AudioPlayHead
+// What the renderer's "host" reports: a tempo, and with a song position a playing transport that
+// moves on by each block.
+class RenderTransport : public juce::AudioPlayHead
 {
 public:
-    explicit FixedTempo(double bpmToReport)
+    RenderTransport(double bpmToReport, std::optional<double> startBeat)
         : bpm(bpmToReport)
+        , beats(startBeat)
     {
     }
 
@@ -186,11 +200,24 @@ public:
     {
         PositionInfo info;
         info.setBpm(bpm);
+        if (beats.has_value())
+        {
+            info.setIsPlaying(true);
+            info.setPpqPosition(*beats);
+            info.setTimeInSeconds(*beats * 60.0 / bpm);
+        }
         return info;
+    }
+
+    void advance(int samples, double sampleRate)
+    {
+        if (beats.has_value())
+            *beats += samples / sampleRate * bpm / 60.0;
     }
 
 private:
     double bpm;
+    std::optional<double> beats;
 };
 
 void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings& s)
@@ -258,12 +285,13 @@ int render(const Settings& s)
     processor.setBusesLayout(layout);
     applySettings(processor, s);
 
-    std::optional<FixedTempo> tempo;
-    if (s.bpm.has_value())
+    std::optional<RenderTransport> transport;
+    if (s.bpm.has_value() || s.songPosition.has_value())
     {
-        tempo.emplace(*s.bpm);
-        processor.setPlayHead(&*tempo);
+        transport.emplace(s.bpm.value_or(120.0), s.songPosition);
+        processor.setPlayHead(&*transport);
     }
+    processor.getLfosFollowSong().store(s.songPosition.has_value());
     processor.setNonRealtime(true);
     processor.prepareToPlay(sampleRate, s.blockSize);
 
@@ -275,6 +303,8 @@ int render(const Settings& s)
         const int n = std::min(s.blockSize, length - start);
         juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, start, n);
         processor.processBlock(block, midi);
+        if (transport.has_value())
+            transport->advance(n, sampleRate);
         const int percent = static_cast<int>(100.0 * (start + n) / length);
         if (showProgress && percent / 5 != lastPercent / 5)
         {
