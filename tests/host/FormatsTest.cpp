@@ -26,17 +26,7 @@ std::string formatName(const testing::TestParamInfo<Format>& info)
     return host::nameOf(info.param);
 }
 
-int run(const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return -1;
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000); // the exit code is only known once it has
-    if (process.getExitCode() != 0)
-        ADD_FAILURE() << command.joinIntoString(" ") << "\n" << output;
-    return static_cast<int>(process.getExitCode());
-}
+using host::run;
 
 juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
 {

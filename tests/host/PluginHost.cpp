@@ -162,6 +162,18 @@ void setReal(juce::AudioPluginInstance& plugin, Format format, const char* ident
     ADD_FAILURE() << "no parameter " << identifier;
 }
 
+int run(const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return -1;
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000); // the exit code is only known once it has
+    if (process.getExitCode() != 0)
+        ADD_FAILURE() << command.joinIntoString(" ") << "\n" << output;
+    return static_cast<int>(process.getExitCode());
+}
+
 float getReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier)
 {
     for (const auto& info : lowmancer::parameterTable())

@@ -39,6 +39,9 @@ void setReal(juce::AudioPluginInstance& plugin, Format format, const char* ident
 // The real value of the parameter with this identifier, read as such a host would.
 float getReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier);
 
+// Runs a command to its end and returns its exit code; a failure is reported with its output.
+int run(const juce::StringArray& command);
+
 // Processes `input` (in place copy) in blocks of `blockSize` and returns the result.
 juce::AudioBuffer<float> process(juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                  int blockSize);

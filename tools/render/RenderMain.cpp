@@ -190,8 +190,9 @@ void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
 class RenderTransport : public juce::AudioPlayHead
 {
 public:
-    RenderTransport(double bpmToReport, std::optional<double> startBeat)
+    RenderTransport(double bpmToReport, std::optional<double> startBeat, double rate)
         : bpm(bpmToReport)
+        , sampleRate(rate)
         , beats(startBeat)
     {
     }
@@ -205,18 +206,19 @@ public:
             info.setIsPlaying(true);
             info.setPpqPosition(*beats);
             info.setTimeInSeconds(*beats * 60.0 / bpm);
+            info.setTimeInSamples(static_cast<juce::int64>(std::llround(*beats * 60.0 / bpm * sampleRate)));
         }
         return info;
     }
 
-    void advance(int samples, double sampleRate)
+    void advance(int samples)
     {
         if (beats.has_value())
             *beats += samples / sampleRate * bpm / 60.0;
     }
 
 private:
-    double bpm;
+    double bpm, sampleRate;
     std::optional<double> beats;
 };
 
@@ -288,7 +290,7 @@ int render(const Settings& s)
     std::optional<RenderTransport> transport;
     if (s.bpm.has_value() || s.songPosition.has_value())
     {
-        transport.emplace(s.bpm.value_or(120.0), s.songPosition);
+        transport.emplace(s.bpm.value_or(120.0), s.songPosition, sampleRate);
         processor.setPlayHead(&*transport);
     }
     processor.getLfosFollowSong().store(s.songPosition.has_value());
@@ -304,7 +306,7 @@ int render(const Settings& s)
         juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, start, n);
         processor.processBlock(block, midi);
         if (transport.has_value())
-            transport->advance(n, sampleRate);
+            transport->advance(n);
         const int percent = static_cast<int>(100.0 * (start + n) / length);
         if (showProgress && percent / 5 != lastPercent / 5)
         {

@@ -1,0 +1,171 @@
+// The LFOs following the song in the built plug-ins: chosen in the window's configuration menu by
+// hand, kept in the host's copy of the state, and then each format, given a playing transport,
+// gives the samples the offline renderer gives with the same song position.
+
+#include "../support/WavFiles.h"
+#include "PluginHost.h"
+#include "WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using host::Format;
+using namespace host::window;
+using testing_support::readWav;
+using testing_support::writeWav;
+
+namespace
+{
+class SongInHost : public testing::TestWithParam<Format>
+{
+};
+
+constexpr double rate = 48000.0, bpm = 120.0, startBeat = 2.0;
+constexpr int block = 375; // 1/64 beat at 120 BPM: the beats add up exactly
+
+// A host's transport, playing from `beats`.
+class Transport : public juce::AudioPlayHead
+{
+public:
+    double beats = startBeat;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setIsPlaying(true);
+        info.setPpqPosition(beats);
+        info.setTimeInSeconds(beats * 60.0 / bpm);
+        info.setTimeInSamples(juce::roundToInt(beats * 60.0 / bpm * rate));
+        return info;
+    }
+};
+
+const std::pair<const char*, float> settings[] = {
+    {"LFO_1_Wave", 5.0f},      {"LFO_1_Sync", 1.0f},        {"LFO_1_Synced_Rate", 5.0f},
+    {"LFO_2_Wave", 6.0f},      {"LFO_2_Rate", 2.3f},        {"Cutoff", 700.0f},
+    {"Resonance", 60.0f},      {"Cutoff_Mod_Source", 3.0f}, {"Cutoff_Mod_Depth", 0.7f},
+    {"Bits_Mod_Source", 2.0f}, {"Bits_Mod_Depth", 0.6f}};
+
+// The window's rows of the menu's highlight colour in one column: where the item under the pointer
+// is drawn.
+juce::Range<int> highlightedRows(const juce::Image& image, int x)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (image.getPixelAt(x, y) == juce::Colour(0xffbdbdbd))
+        {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    return first < 0 ? juce::Range<int>() : juce::Range<int>(first, last + 1);
+}
+
+// The configuration menu's item `index` (from 0), clicked by hand: the gear opens the menu, the
+// pointer on the first two items shows how tall an item is.
+void clickConfigMenuItem(int index)
+{
+    const auto file = juce::File(LOWMANCER_BINARY_DIR).getChildFile("host-song-menu.png");
+    const auto run = [](int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
+    xdotool({"mousemove", "245", "378"});
+    run(300);
+    xdotool({"click", "1"});
+    run(700);
+    // A column near the menu's right edge, where no text is drawn in the text's own grey.
+    const int column = 452;
+    xdotool({"mousemove", juce::String(column - 150), "395"});
+    run(400);
+    const auto first = highlightedRows(screenshot(file, 640, 900), column);
+    ASSERT_FALSE(first.isEmpty()) << "the menu opened below the gear";
+    xdotool({"mousemove", juce::String(column - 150), juce::String(first.getEnd() + 6)});
+    run(400);
+    const auto second = highlightedRows(screenshot(file, 640, 900), column);
+    ASSERT_GT(second.getStart(), first.getStart());
+    const int pitch = second.getStart() - first.getStart();
+    const int y = (first.getStart() + first.getEnd()) / 2 + index * pitch;
+    xdotool({"mousemove", juce::String(column - 150), juce::String(y)});
+    run(400);
+    screenshot(file, 640, 900);
+    xdotool({"click", "1"});
+    run(700);
+}
+} // namespace
+
+TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    const auto format = GetParam();
+
+    // Chosen by hand in one instance, carried to another by the host's copy of the state.
+    juce::MemoryBlock state;
+    {
+        auto chooser = host::load(format, rate, block);
+        ASSERT_NE(chooser, nullptr);
+        chooser->prepareToPlay(rate, block);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(chooser->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        showAtTopLeft(*editor);
+        clickConfigMenuItem(9); // "LFOS FOLLOW THE SONG", the tenth item
+        closeWindow(*chooser, editor);
+        for (const auto& [id, value] : settings)
+            host::setReal(*chooser, format, id, value);
+        juce::AudioBuffer<float> silence(2, block);
+        silence.clear();
+        host::process(*chooser, silence, block); // LV2 takes new values inside run()
+        chooser->getStateInformation(state);
+    }
+    auto plugin = host::load(format, rate, block);
+    ASSERT_NE(plugin, nullptr);
+    plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    plugin->prepareToPlay(rate, block);
+    if (format == Format::lv2)
+    {
+        juce::AudioBuffer<float> silence(2, block);
+        silence.clear();
+        host::process(*plugin, silence, block);
+        plugin->releaseResources();
+        plugin->prepareToPlay(rate, block);
+    }
+
+    // A file whose sound starts a tenth of a second in, played from beat 2.
+    auto input = juce::AudioBuffer<float>(2, 48000);
+    juce::Random random(33);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 4800; i < input.getNumSamples(); ++i)
+            input.setSample(c, i, 0.3f * (random.nextFloat() - 0.5f));
+    Transport transport;
+    plugin->setPlayHead(&transport);
+    auto played = input;
+    juce::MidiBuffer midi;
+    for (int start = 0; start < played.getNumSamples(); start += block)
+    {
+        juce::AudioBuffer<float> piece(played.getArrayOfWritePointers(), 2, start, block);
+        plugin->processBlock(piece, midi);
+        transport.beats += block / rate * bpm / 60.0;
+    }
+    plugin->setPlayHead(nullptr);
+
+    const juce::TemporaryFile in(".wav"), out(".wav");
+    ASSERT_TRUE(writeWav(in.getFile(), input, rate));
+    juce::StringArray command{host::rendererPath(), "--bpm",           "120", "--block",
+                              juce::String(block),  "--song-position", "2"};
+    for (const auto& [id, value] : settings)
+        command.addArray(juce::StringArray{"--set", juce::String(id) + "=" + juce::String(value)});
+    command.addArray(juce::StringArray{in.getFile().getFullPathName(), out.getFile().getFullPathName()});
+    ASSERT_EQ(host::run(command), 0);
+    const auto rendered = readWav(out.getFile());
+    ASSERT_EQ(rendered.getNumSamples(), played.getNumSamples());
+    EXPECT_GT(played.getRMSLevel(0, 0, played.getNumSamples()), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(played.getReadPointer(c), rendered.getReadPointer(c),
+                              sizeof(float) * static_cast<std::size_t>(played.getNumSamples())),
+                  0)
+            << "channel " << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, SongInHost, testing::ValuesIn(host::allFormats),
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(host::nameOf(info.param)); });
