@@ -5,6 +5,8 @@
 
 #include "BinaryData.h"
 
+#include <sys/stat.h>
+
 namespace lowmancer::presets
 {
 
@@ -83,10 +85,25 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
     return juce::Result::ok();
 }
 
+bool readPresetFile(const juce::File& source, juce::MemoryBlock& bytes)
+{
+    // Only a regular file (through links) of a preset's size: a named pipe would block the window
+    // for ever, a device like /dev/zero never ends, and a huge file freezes the window while read.
+    struct stat info;
+    if (::stat(source.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > static_cast<off_t>(maximumPresetBytes))
+        return false;
+    juce::FileInputStream in(source);
+    if (!in.openedOk())
+        return false;
+    in.readIntoMemoryBlock(bytes, maximumPresetBytes + 1);
+    return bytes.getSize() <= maximumPresetBytes;
+}
+
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters)
 {
     juce::MemoryBlock bytes;
-    if (!(source.existsAsFile() && source.loadFileAsData(bytes)))
+    if (!readPresetFile(source, bytes))
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
     return applyPresetDocument(bytes.getData(), bytes.getSize(), parameters);
 }

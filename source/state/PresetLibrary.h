@@ -26,6 +26,12 @@ std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state);
 juce::Result applyPresetDocument(const void* data, std::size_t size,
                                  juce::AudioProcessorValueTreeState& parameters);
 
+// A preset is about 1.4 KB; a file of more than this is not one.
+inline constexpr std::size_t maximumPresetBytes = 1 << 20;
+
+// Reads a preset file's bytes: a regular file (through links) of at most maximumPresetBytes.
+bool readPresetFile(const juce::File& source, juce::MemoryBlock& bytes);
+
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);
 

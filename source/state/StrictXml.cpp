@@ -65,6 +65,20 @@ public:
         return true;
     }
 
+    // A comment after "<!": "<!--", text without "--", "-->".
+    bool comment()
+    {
+        if (!startsWith("<!--"))
+            return false;
+        advance(4);
+        while (!atEnd() && !startsWith("--"))
+            advance();
+        if (!startsWith("-->"))
+            return false;
+        advance(3);
+        return true;
+    }
+
     bool quotedValue()
     {
         const char quote = peek();
@@ -135,6 +149,12 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
         if (open.empty())
         {
             s.skipSpace();
+            while (s.startsWith("<!"))
+            {
+                if (!s.comment())
+                    return false;
+                s.skipSpace();
+            }
             if (rootSeen)
                 return s.atEnd();
             if (s.peek() != '<')
@@ -145,7 +165,12 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
             return false;
 
         const char c = s.peek();
-        if (c == '<' && s.peek(1) == '/')
+        if (c == '<' && s.peek(1) == '!')
+        {
+            if (!s.comment())
+                return false;
+        }
+        else if (c == '<' && s.peek(1) == '/')
         {
             s.advance(2);
             std::string_view closing;

@@ -4,6 +4,7 @@
 #include "state/PluginState.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -99,6 +100,43 @@ TEST_F(StateTest, LoadingRules)
     EXPECT_EQ(get(p, "Bits"), 5.0f);
     EXPECT_EQ(get(p, "Drive"), 0.0f) << "parameters the file does not name take their defaults";
     EXPECT_EQ(p.getCurrentPreset().getName(), "Mine") << "loading alone does not change the current preset";
+}
+
+// What is not a preset file is refused at once and without reading it all: a named pipe (which
+// would block the window for ever), a link to a device that never ends, a file far too big. A
+// hand-edited preset with comments loads.
+TEST_F(StateTest, OnlyPresetSizedRegularFilesAreRead)
+{
+    lowmancer::LowmancerAudioProcessor p;
+    set(p, "Bits", 9.0f);
+    const auto pipe = presetFile("Pipe");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = presetFile("Zero");
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(zero, true));
+    const auto huge = presetFile("Huge");
+    {
+        juce::FileOutputStream out(huge);
+        out.writeString("<Lowmancer>");
+        out.writeRepeatedByte(' ', P::maximumPresetBytes);
+        out.writeString("</Lowmancer>");
+    }
+    const auto started = juce::Time::getMillisecondCounter();
+    for (const auto& file : {pipe, zero, huge})
+        EXPECT_FALSE(P::loadPreset(file, p.getParameterState()).wasOk()) << file.getFileName();
+    EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u) << "refused without reading them";
+    EXPECT_EQ(get(p, "Bits"), 9.0f);
+
+    // Stepping onto them from the footer's arrows does not hang either.
+    p.getPresetLibrary().loadPresetAt({"Pipe"}, 0);
+    EXPECT_EQ(get(p, "Bits"), 9.0f);
+
+    writeText(presetFile("Commented"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- darker -->\n"
+              "<Lowmancer>\n  <!-- was 16 -->\n  <PARAM id=\"Bits\" value=\"6.0\"/>\n"
+              "</Lowmancer>\n");
+    EXPECT_TRUE(P::loadPreset(presetFile("Commented"), p.getParameterState()).wasOk());
+    EXPECT_EQ(get(p, "Bits"), 6.0f);
+    pipe.deleteFile();
 }
 
 TEST_F(StateTest, ListingFollowsTheFolder)

@@ -25,6 +25,9 @@ TEST(StrictXml, AcceptsWhatLowmancerWrites)
         "&apos;\"/></Lowmancer>",
         "<a b='single'>text &amp; more<c/></a>",
         "<a\r\n  b=\"1\"\r\n  c = \"2\" ></a >",
+        // Comments, as a hand-edited preset has them.
+        "<?xml version=\"1.0\"?>\n<!-- mine -->\n<Lowmancer><!-- warmer -->"
+        "<PARAM id=\"Cutoff\" value=\"900.0\"/><!----></Lowmancer>\n<!-- end -->\n",
     };
     for (const auto* text : accepted)
         EXPECT_TRUE(plain(text)) << text;
@@ -43,7 +46,10 @@ TEST(StrictXml, RejectsWhatTheFrameworkWouldHalfReadOrLoopOn)
         "<Lowmancer><PARAM id=ofCft\"\"u value=\"900.0\"/></Lowmancer>",
         "<Lowmancer><PARAM id=\"x\"value=\"1\"/></Lowmancer>",
         "<Lowmancer><PARAM id=\"x\" value=\"a<b\"/></Lowmancer>",
-        "<Lowmancer><!-- comment --></Lowmancer>",
+        "<Lowmancer><!-- a -- b --></Lowmancer>",
+        "<Lowmancer><!-- never closed </Lowmancer>",
+        "<Lowmancer><!- -></Lowmancer>",
+        "<!-- only a comment -->",
         "<Lowmancer><![CDATA[x]]></Lowmancer>",
         "<!DOCTYPE x><Lowmancer/>",
         "<Lowmancer>&bogus;</Lowmancer>",
