@@ -130,6 +130,10 @@ void Footer::refreshPresetName()
     const auto name = preset.getName();
     if (presetNameLabel->getText() != name)
         presetNameLabel->setText(name, juce::dontSendNotification);
+    // A preset that could not be loaded stays named, greyed, until something loads.
+    const float alpha = preset.isLoaded() ? 1.0f : notLoadedAlpha;
+    if (presetNameLabel->getAlpha() != alpha)
+        presetNameLabel->setAlpha(alpha);
 }
 
 } // namespace lowmancer

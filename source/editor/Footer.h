@@ -31,6 +31,7 @@ public:
     static constexpr int randomGap = 45;
     static constexpr float presetBoxRadius = 10.0f;
     static constexpr int shadeHeight = 10;
+    static constexpr float notLoadedAlpha = 0.45f;
 
     explicit Footer(const EditorContext& context);
     ~Footer() override;

@@ -22,23 +22,34 @@ public:
         return filePath;
     }
 
-    void set(const juce::String& newName, const juce::String& newFilePath)
+    // `loaded` is false when the file could not be loaded: the name stays current (so that the
+    // arrows step on past it) and the footer shows that the sound is not that preset's.
+    void set(const juce::String& newName, const juce::String& newFilePath, bool loaded = true)
     {
         const juce::SpinLock::ScopedLockType lock(mutex);
         name = newName;
         filePath = newFilePath;
+        wasLoaded = loaded;
     }
 
     void setName(const juce::String& newName)
     {
         const juce::SpinLock::ScopedLockType lock(mutex);
         name = newName;
+        wasLoaded = true;
+    }
+
+    bool isLoaded() const
+    {
+        const juce::SpinLock::ScopedLockType lock(mutex);
+        return wasLoaded;
     }
 
 private:
     mutable juce::SpinLock mutex;
     juce::String name{"INIT"};
     juce::String filePath;
+    bool wasLoaded = true;
 };
 
 } // namespace lowmancer

@@ -31,6 +31,13 @@ bool writeFileSafely(const juce::File& target, const void* data, std::size_t siz
            temporary.overwriteTargetFileWithTemporary();
 }
 
+// A regular file, through links: not a pipe, a device or a socket.
+bool isRegularFile(const juce::File& file)
+{
+    struct stat info;
+    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool isPlainName(const juce::String& name)
 {
     return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\") &&
@@ -146,8 +153,9 @@ juce::StringArray PresetLibrary::listPresetNames() const
         const auto file = entry.getFile();
         const auto extension = file.getFileExtension();
         const auto expected = juce::String(".") + fileExtension;
-        if (juce::File::areFileNamesCaseSensitive() ? extension == expected
-                                                    : extension.equalsIgnoreCase(expected))
+        const bool named = juce::File::areFileNamesCaseSensitive() ? extension == expected
+                                                                   : extension.equalsIgnoreCase(expected);
+        if (named && isRegularFile(file))
             names.add(file.getFileNameWithoutExtension());
     }
     return names;
@@ -159,8 +167,8 @@ void PresetLibrary::loadPresetAt(const juce::StringArray& names, int index)
         return;
     const auto name = names[index];
     const auto file = presetFileFor(name);
-    loadPreset(file, parameters);
-    current.set(name, file.getFullPathName());
+    const bool loaded = loadPreset(file, parameters).wasOk();
+    current.set(name, file.getFullPathName(), loaded);
 }
 
 void PresetLibrary::stepPreset(Direction direction)

@@ -131,6 +131,19 @@ TEST_F(EditorTest, ArrowsStepThroughThePresets)
     footer.getPrevButton().triggerClick();
     testing_support::pumpMessages(10);
     EXPECT_EQ(processor->getCurrentPreset().getName(), names[1]);
+
+    // A preset that cannot be loaded keeps its name, greyed, until something loads.
+    P::getPresetsDirectory().getChildFile(names[0] + ".lmp").replaceWithText("not a preset");
+    footer.getNextButton().triggerClick();
+    testing_support::pumpMessages(10);
+    editor->timerCallback();
+    EXPECT_EQ(footer.getPresetNameLabel().getText(), names[0]);
+    EXPECT_NEAR(footer.getPresetNameLabel().getAlpha(), Footer::notLoadedAlpha, 1.0f / 255.0f);
+    footer.getNextButton().triggerClick();
+    testing_support::pumpMessages(10);
+    editor->timerCallback();
+    EXPECT_EQ(footer.getPresetNameLabel().getText(), names[1]);
+    EXPECT_FLOAT_EQ(footer.getPresetNameLabel().getAlpha(), 1.0f);
 }
 
 TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)

@@ -126,7 +126,10 @@ TEST_F(StateTest, OnlyPresetSizedRegularFilesAreRead)
     EXPECT_LT(juce::Time::getMillisecondCounter() - started, 2000u) << "refused without reading them";
     EXPECT_EQ(get(p, "Bits"), 9.0f);
 
-    // Stepping onto them from the footer's arrows does not hang either.
+    // The list leaves out what is not a regular file; stepping onto one does not hang either.
+    auto names = p.getPresetLibrary().listPresetNames();
+    names.sort(false);
+    EXPECT_EQ(names, juce::StringArray({"Huge"}));
     p.getPresetLibrary().loadPresetAt({"Pipe"}, 0);
     EXPECT_EQ(get(p, "Bits"), 9.0f);
 
@@ -208,7 +211,12 @@ TEST_F(StateTest, UnreadablePresetStillBecomesCurrentSoSteppingMovesOn)
     set(p, "Cutoff", 700.0f);
     p.getPresetLibrary().loadPresetAt({"Broken"}, 0);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Broken");
+    EXPECT_FALSE(p.getCurrentPreset().isLoaded()) << "marked as not loaded";
     EXPECT_EQ(get(p, "Cutoff"), 700.0f);
+
+    writeCutoffPreset("Good", 900.0f);
+    p.getPresetLibrary().loadPresetAt({"Good"}, 0);
+    EXPECT_TRUE(p.getCurrentPreset().isLoaded());
 }
 
 TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
