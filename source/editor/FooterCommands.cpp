@@ -99,6 +99,29 @@ void FooterCommands::showSavePresetDialog(juce::Component& owner)
 
 void FooterCommands::handleSaveDialogResult(const juce::File& chosen, juce::Component* owner)
 {
+    // The system's dialog asked about the name as typed; the extension rule may name another file.
+    const auto file = presets::withPresetExtension(chosen);
+    if (file == chosen || !file.existsAsFile())
+    {
+        saveTo(chosen, owner);
+        return;
+    }
+    juce::WeakReference<FooterCommands> self(this);
+    juce::Component::SafePointer<juce::Component> ownerPointer(owner);
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                       "There's already a file called: " + file.getFullPathName() +
+                                           "\n\nAre you sure you want to overwrite it?",
+                                       "Overwrite", "Cancel", owner,
+                                       juce::ModalCallbackFunction::create(
+                                           [self, ownerPointer, file](int result)
+                                           {
+                                               if (self != nullptr && result != 0)
+                                                   self->saveTo(file, ownerPointer.getComponent());
+                                           }));
+}
+
+void FooterCommands::saveTo(const juce::File& chosen, juce::Component* owner)
+{
     const auto result = library.saveAsPreset(chosen);
     if (result.wasOk())
     {

@@ -68,6 +68,8 @@ public:
     PresetLibrary& getLibrary() noexcept { return library; }
 
 private:
+    void saveTo(const juce::File& chosen, juce::Component* owner);
+
     PresetLibrary& library;
     EditHistory& history;
     std::atomic<bool>& lfosFollowSong;

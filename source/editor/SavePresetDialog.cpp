@@ -1,5 +1,7 @@
 #include "editor/SavePresetDialog.h"
 
+#include "state/PresetLibrary.h"
+
 namespace lowmancer
 {
 
@@ -30,6 +32,19 @@ SavePresetDialog::SavePresetDialog(const juce::String& title, const juce::File& 
     , window(title, browser, scale)
 {
     window.centreWithDefaultSize(nullptr);
+    // The dialog's own Save (which Return presses too) checks the name as typed, before the
+    // extension rule: ours checks the file that will be written.
+    std::function<void(juce::Component&)> hook = [&](juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*>(child);
+                button != nullptr && button->getButtonText() == browser.getActionVerb())
+                button->onClick = [this] { save(); };
+            hook(*child);
+        }
+    };
+    hook(window);
     // The framework calls back after the modal state ends, possibly after this object is gone.
     std::weak_ptr<bool> stillHere = alive;
     window.enterModalState(true,
@@ -38,11 +53,45 @@ SavePresetDialog::SavePresetDialog(const juce::String& title, const juce::File& 
                                {
                                    if (stillHere.expired())
                                        return;
-                                   onClosed(result != 0 && browser.getNumSelectedFiles() > 0
-                                                ? browser.getSelectedFile(0)
-                                                : juce::File());
+                                   window.setVisible(false);
+                                   onClosed(result != 0 ? chosen : juce::File());
                                }),
                            false);
+}
+
+void SavePresetDialog::save()
+{
+    if (browser.getNumSelectedFiles() == 0)
+        return;
+    const auto file = presets::withPresetExtension(browser.getSelectedFile(0));
+    if (!presets::hasPresetName(file))
+    {
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
+                                               "A preset needs a name.", "OK", &window);
+        return;
+    }
+    if (!file.exists())
+    {
+        finish(file);
+        return;
+    }
+    std::weak_ptr<bool> stillHere = alive;
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                       "There's already a file called: " + file.getFullPathName() +
+                                           "\n\nAre you sure you want to overwrite it?",
+                                       "Overwrite", "Cancel", &window,
+                                       juce::ModalCallbackFunction::create(
+                                           [this, stillHere, file](int result)
+                                           {
+                                               if (!stillHere.expired() && result != 0)
+                                                   finish(file);
+                                           }));
+}
+
+void SavePresetDialog::finish(const juce::File& file)
+{
+    chosen = file;
+    window.exitModalState(1);
 }
 
 SavePresetDialog::~SavePresetDialog()

@@ -82,6 +82,19 @@ juce::Result applyPresetDocument(const void* data, std::size_t size,
     return juce::Result::ok();
 }
 
+juce::File withPresetExtension(const juce::File& chosen)
+{
+    return chosen.hasFileExtension(fileExtension) ? chosen : chosen.withFileExtension(fileExtension);
+}
+
+bool hasPresetName(const juce::File& file)
+{
+    // What comes before the extension (the framework counts ".lmp" as a name of its own).
+    const auto name = file.getFileName();
+    const auto stem = name.containsChar('.') ? name.upToLastOccurrenceOf(".", false, false) : name;
+    return stem.trim().isNotEmpty();
+}
+
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
 {
     const auto document = presetDocument(state);
@@ -184,8 +197,9 @@ void PresetLibrary::stepPreset(Direction direction)
 
 juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
 {
-    if (!chosen.hasFileExtension(fileExtension))
-        chosen = chosen.withFileExtension(fileExtension);
+    chosen = withPresetExtension(chosen);
+    if (!hasPresetName(chosen))
+        return juce::Result::fail("A preset needs a name.");
     const auto result = savePreset(parameters.copyState(), chosen);
     if (result.wasOk())
         current.set(chosen.getFileNameWithoutExtension(), chosen.getFullPathName());

@@ -35,6 +35,11 @@ bool readPresetFile(const juce::File& source, juce::MemoryBlock& bytes);
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);
 
+// The file a save goes to: the chosen one with its extension made "lmp" (a typed extension is
+// replaced). A name that is empty then (".lmp", from ".hidden") is no preset name.
+juce::File withPresetExtension(const juce::File& chosen);
+bool hasPresetName(const juce::File& file);
+
 enum class Direction
 {
     previous,
@@ -73,7 +78,8 @@ public:
     void stepPreset(presets::Direction direction);
 
     // Saves the current state to the file the user chose (its extension made "lmp") and makes that
-    // file current, but only when it was written: a failed save keeps the previous preset current.
+    // file current, but only when it was written: a failed save, or a name that would be empty,
+    // keeps the previous preset current.
     juce::Result saveAsPreset(juce::File chosen);
 
     juce::Result saveUserDefault();

@@ -333,6 +333,8 @@ TEST_F(EditorTest, SaveDialogWorksWithoutADesktopPortal)
     EXPECT_TRUE(P::getPresetsDirectory().getChildFile("FromDialog.lmp").existsAsFile());
     EXPECT_EQ(processor->getCurrentPreset().getName(), "FromDialog");
 
+    EXPECT_FALSE(dialog->isVisible()) << "the dialog closes after a save";
+
     // Cancelling changes nothing.
     footer.getSaveButton().triggerClick();
     testing_support::pumpMessages(200);
@@ -342,4 +344,77 @@ TEST_F(EditorTest, SaveDialogWorksWithoutADesktopPortal)
     testing_support::pumpMessages(200);
     EXPECT_EQ(processor->getCurrentPreset().getName(), "FromDialog");
     EXPECT_EQ(processor->getPresetLibrary().listPresetNames(), juce::StringArray({"FromDialog"}));
+}
+
+// Saving never replaces a preset without asking: the question is about the file that will be
+// written, after the extension rule ("FromDialog.2" is written as FromDialog.lmp), in our dialog
+// and after the system's; a name that would be empty is refused.
+TEST_F(EditorTest, SavingOverAPresetAsksFirst)
+{
+    auto& footer = editor->getContent().getFooter();
+    const auto existing = P::getPresetsDirectory().getChildFile("Kept.lmp");
+    ASSERT_TRUE(existing.replaceWithText("<Lowmancer/>"));
+    set("Drive", 33.0f);
+    const auto modal = [] { return juce::Component::getCurrentlyModalComponent(); };
+    const auto typeAndSave = [&](const juce::String& name)
+    {
+        footer.getSaveButton().triggerClick();
+        testing_support::pumpMessages(200);
+        auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(modal());
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr)
+            return static_cast<juce::FileChooserDialogBox*>(nullptr);
+        findChild<juce::TextEditor>(*findChild<juce::FileBrowserComponent>(*dialog))
+            ->setText(name, juce::sendNotificationSync);
+        findButton(*dialog, "Save")->triggerClick();
+        testing_support::pumpMessages(200);
+        return dialog;
+    };
+
+    for (const auto* typed : {"Kept", "Kept.2"})
+    {
+        SCOPED_TRACE(typed);
+        auto* dialog = typeAndSave(typed);
+        ASSERT_NE(dialog, nullptr);
+        auto* question = dynamic_cast<juce::AlertWindow*>(modal());
+        ASSERT_NE(question, nullptr) << "asks before replacing Kept.lmp";
+        EXPECT_EQ(question->getName(), "File already exists");
+        question->exitModalState(0); // Cancel
+        testing_support::pumpMessages(200);
+        EXPECT_EQ(existing.loadFileAsString(), "<Lowmancer/>");
+        EXPECT_TRUE(dialog->isVisible()) << "back in the dialog";
+        dialog->exitModalState(0);
+        testing_support::pumpMessages(200);
+    }
+
+    auto* dialog = typeAndSave("Kept.2");
+    ASSERT_NE(dialog, nullptr);
+    auto* question = dynamic_cast<juce::AlertWindow*>(modal());
+    ASSERT_NE(question, nullptr);
+    question->exitModalState(1); // Overwrite
+    testing_support::pumpMessages(300);
+    EXPECT_NE(existing.loadFileAsString(), "<Lowmancer/>");
+    EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
+    EXPECT_FALSE(dialog->isVisible());
+
+    // ".hidden" would be a nameless ".lmp": refused, with a word.
+    dialog = typeAndSave(".hidden");
+    ASSERT_NE(dialog, nullptr);
+    auto* refusal = dynamic_cast<juce::AlertWindow*>(modal());
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->getName(), "Save Preset") << "says that a preset needs a name";
+    refusal->exitModalState(0);
+    dialog->exitModalState(0);
+    testing_support::pumpMessages(200);
+    EXPECT_FALSE(P::getPresetsDirectory().getChildFile(".lmp").exists());
+
+    // After the system's dialog: it asked about "Kept.x", which is written as Kept.lmp.
+    ASSERT_TRUE(existing.replaceWithText("<Lowmancer/>"));
+    footer.getCommands().handleSaveDialogResult(P::getPresetsDirectory().getChildFile("Kept.x"), &footer);
+    testing_support::pumpMessages(100);
+    question = dynamic_cast<juce::AlertWindow*>(modal());
+    ASSERT_NE(question, nullptr);
+    question->exitModalState(0);
+    testing_support::pumpMessages(100);
+    EXPECT_EQ(existing.loadFileAsString(), "<Lowmancer/>");
 }

@@ -247,6 +247,16 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
     EXPECT_FALSE(p.getPresetLibrary().listPresetNames().contains("Elsewhere"));
     step(p, P::Direction::next);
     EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere") << "not listed: stepping does nothing";
+
+    // A name that would be empty once the rule has made the extension "lmp".
+    for (const auto* typed : {".hidden", ".lmp", " .x"})
+    {
+        const auto refused = p.getPresetLibrary().saveAsPreset(dir.getChildFile(typed));
+        EXPECT_FALSE(refused.wasOk()) << typed;
+        EXPECT_EQ(refused.getErrorMessage(), "A preset needs a name.");
+    }
+    EXPECT_FALSE(dir.getChildFile(".lmp").exists());
+    EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere");
 }
 
 TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
