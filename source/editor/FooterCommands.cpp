@@ -197,10 +197,10 @@ void FooterCommands::handleConfigMenuResult(int result)
         library.saveUserDefault();
         break;
     case openPresetsDirectory:
-        library.getPresetsDirectory().revealToUser();
+        showInFileBrowser(library.getPresetsDirectory());
         break;
     case goToCrashLog:
-        diagnostics::openDiagnosticLog();
+        showInFileBrowser(diagnostics::writeDiagnosticLog());
         break;
     case undoItem:
         history.undo();
@@ -222,6 +222,32 @@ void FooterCommands::handleConfigMenuResult(int result)
     default:
         break;
     }
+}
+
+bool FooterCommands::canStartFileBrowser()
+{
+    // The framework shows files through xdg-open; without it nothing would happen at all.
+    juce::StringArray folders;
+    folders.addTokens(juce::SystemStats::getEnvironmentVariable("PATH", {}), ":", {});
+    for (const auto& folder : folders)
+        if (folder.isNotEmpty() && juce::File(folder).getChildFile("xdg-open").existsAsFile())
+            return true;
+    return false;
+}
+
+void FooterCommands::showInFileBrowser(const juce::File& file)
+{
+    if (canStartFileBrowser())
+    {
+        file.revealToUser();
+        return;
+    }
+    // No file browser: the path, in a field the user can copy from.
+    auto* message = new juce::AlertWindow(
+        product::name, "No file browser could be started. It is here:", juce::MessageBoxIconType::InfoIcon);
+    message->addTextEditor("path", file.getFullPathName());
+    message->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    message->enterModalState(true, nullptr, true);
 }
 
 void FooterCommands::randomiseParameters()

@@ -32,9 +32,4 @@ juce::File writeDiagnosticLog()
     return logger->getLogFile();
 }
 
-void openDiagnosticLog()
-{
-    writeDiagnosticLog().revealToUser();
-}
-
 } // namespace lowmancer::diagnostics

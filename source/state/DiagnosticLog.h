@@ -9,9 +9,6 @@ namespace lowmancer::diagnostics
 // Appends the standard header and the five lines to the log and returns the log file.
 juce::File writeDiagnosticLog();
 
-// writeDiagnosticLog, then shows the file in the system's file browser.
-void openDiagnosticLog();
-
 void writeDiagnostics(juce::FileLogger& logger);
 
 } // namespace lowmancer::diagnostics

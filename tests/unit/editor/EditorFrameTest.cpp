@@ -115,9 +115,13 @@ TEST_F(EditorTest, ControlsLieInsideTheirPanelBelowTheHeaderWithoutOverlapping)
         for (std::size_t i = 0; i < controls.size(); ++i)
             for (std::size_t j = i + 1; j < controls.size(); ++j)
             {
-                // The preset name and its invisible menu button share their place by design.
+                // The preset name and its invisible menu button share their place by design, and
+                // so does a knob and the modulation ring drawn over it.
                 if (controls[i] == &editor->getContent().getFooter().getPresetNameLabel() &&
                     controls[j] == &editor->getContent().getFooter().getPresetMenuButton())
+                    continue;
+                if (dynamic_cast<ModulationRing*>(controls[j]) != nullptr &&
+                    controls[i]->getBounds() == controls[j]->getBounds())
                     continue;
                 EXPECT_FALSE(controls[i]->getBounds().intersects(controls[j]->getBounds()))
                     << controls[i]->getBounds().toString() << " and " << controls[j]->getBounds().toString();

@@ -192,7 +192,9 @@ TEST_F(EditorTest, ConfigurationMenu)
                     {-10, "LOWMANCER V 1.0.0", false},
                     {0, "WINDOW SIZE", true},
                     {5, "UNDO", false},
-                    {6, "REDO", false}};
+                    {6, "REDO", false},
+                    {7, "SHOW MODULATION", true},
+                    {8, "LFOS FOLLOW THE SONG", true}};
     juce::PopupMenu::MenuItemIterator items(menu);
     int i = 0;
     while (items.next())
@@ -417,4 +419,35 @@ TEST_F(EditorTest, SavingOverAPresetAsksFirst)
     question->exitModalState(0);
     testing_support::pumpMessages(100);
     EXPECT_EQ(existing.loadFileAsString(), "<Lowmancer/>");
+}
+
+// Without a file browser, "OPEN PRESETS DIRECTORY" and "GO TO CRASH LOG" show the path instead of
+// doing nothing.
+TEST_F(EditorTest, WithoutAFileBrowserThePathIsShown)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable("PATH", {});
+    const juce::TemporaryFile emptyFolder;
+    ASSERT_TRUE(emptyFolder.getFile().createDirectory());
+    ::setenv("PATH", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE(FooterCommands::canStartFileBrowser());
+
+    auto& commands = editor->getContent().getFooter().getCommands();
+    const auto shown = [&](int item)
+    {
+        commands.handleConfigMenuResult(item);
+        testing_support::pumpMessages(50);
+        auto* message = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+        juce::String text;
+        if (message != nullptr)
+        {
+            text = message->getTextEditorContents("path");
+            message->exitModalState(1);
+            testing_support::pumpMessages(50);
+        }
+        return text;
+    };
+    EXPECT_EQ(shown(FooterCommands::openPresetsDirectory), P::getPresetsDirectory().getFullPathName());
+    EXPECT_TRUE(shown(FooterCommands::goToCrashLog).endsWith("LowmancerLog.txt"));
+    ::setenv("PATH", path.toRawUTF8(), 1);
+    emptyFolder.getFile().deleteRecursively();
 }
