@@ -203,7 +203,7 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         if (numProcessed == 0)
             runControlsOnly(n);
         else
-            (this->*chooseLoop(numProcessed))(piece, n);
+            (this->*chooseLoop(steady, numProcessed))(piece, n);
         recoverFromOverflow(piece, numProcessed, n);
         publishModulation(steady, n);
     }
@@ -343,14 +343,18 @@ LOWMANCER_INLINE SignalChain::ControlFrame SignalChain::Controls::advance(const 
     f.bits = modulated(ModTarget::bits, bitsBase);
     f.dryWet = modulated(ModTarget::dryWet, dryWetNow);
 
+    // What the loops and the published modulation read back; the rest only when tests ask.
     const auto store = [&](Signal s, float v) noexcept { signals[static_cast<std::size_t>(s)][i] = v; };
     store(Signal::amplitudeGain, amplitudeNow);
-    store(Signal::dryWet, dryWetNow);
-    store(Signal::cutoff, cutoffNow);
     store(Signal::drive, driveNow);
-    store(Signal::lfo1, lfo1);
-    store(Signal::lfo2, lfo2);
-    store(Signal::lfoMix, lfoMix);
+    if (recordAll)
+    {
+        store(Signal::dryWet, dryWetNow);
+        store(Signal::cutoff, cutoffNow);
+        store(Signal::lfo1, lfo1);
+        store(Signal::lfo2, lfo2);
+        store(Signal::lfoMix, lfoMix);
+    }
     store(Signal::modCutoff, f.cutoff);
     store(Signal::modResonance, f.resonance);
     store(Signal::modRate, f.rate);
@@ -747,7 +751,7 @@ constexpr SignalChain::LoopsByFilterType SignalChain::loopsByFilterType() noexce
 }
 
 // The one place a piece's loop is chosen.
-SignalChain::Loop SignalChain::chooseLoop(int numChannels) const noexcept
+SignalChain::Loop SignalChain::chooseLoop(bool steady, int numChannels) const noexcept
 {
     // [instruction set][schedule: modulated, steady][channels: 1, 2][filter type]
     using ByChannels = std::array<LoopsByFilterType, 2>;
@@ -760,7 +764,7 @@ SignalChain::Loop SignalChain::chooseLoop(int numChannels) const noexcept
            ByChannels{loopsByFilterType<I::avx2, true, 1>(), loopsByFilterType<I::avx2, true, 2>()}}},
          {{ByChannels{loopsByFilterType<I::avx512, false, 1>(), loopsByFilterType<I::avx512, false, 2>()},
            ByChannels{loopsByFilterType<I::avx512, true, 1>(), loopsByFilterType<I::avx512, true, 2>()}}}}};
-    return loops[static_cast<std::size_t>(instructionSet)][controlsAreSteady() ? 1 : 0]
+    return loops[static_cast<std::size_t>(instructionSet)][steady ? 1 : 0]
                 [static_cast<std::size_t>(numChannels - 1)][static_cast<std::size_t>(filterType)];
 }
 
@@ -819,7 +823,8 @@ SignalChain::Controls SignalChain::loadControls() const noexcept
             resonanceScale,
             rateBase,
             bitsBase,
-            lfoMixAmount};
+            lfoMixAmount,
+            recordingEverySignal};
 }
 
 void SignalChain::storeControls(const Controls& controls) noexcept

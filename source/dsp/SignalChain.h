@@ -88,8 +88,9 @@ public:
     }
 
     // The per-sample control signals of the last piece processed, one work buffer each: for tests.
-    // Pieces whose controls hold still leave the held ones unwritten unless every signal is
-    // recorded (the processor does not ask for it: a steady piece then costs nothing for them).
+    // Only the ones the chain reads back itself (drive, amplitude and the modulated controls of a
+    // moving piece) are always written; the others only while every signal is recorded, which the
+    // processor never asks for.
     void recordEverySignal(bool enabled) noexcept { recordingEverySignal = enabled; }
     enum class Signal
     {
@@ -144,6 +145,7 @@ private:
         std::array<Lfo::Motion, 2> lfos;
         std::array<ModSetting, numModTargets> modSettings;
         float resonanceBase, resonanceScale, rateBase, bitsBase, lfoMixAmount;
+        bool recordAll;
 
         // The controls at sample i, which are also stored there in the signals.
         ControlFrame advance(const SignalPointers& signals, int i) noexcept;
@@ -166,7 +168,7 @@ private:
     // The loop over a piece, compiled once per schedule, channel count, filter type and
     // instruction set; chooseLoop picks one for each piece.
     using Loop = void (SignalChain::*)(float* const* channels, int numSamples) noexcept;
-    Loop chooseLoop(int numChannels) const noexcept;
+    Loop chooseLoop(bool steady, int numChannels) const noexcept;
     template <bool steady, int numChannels, FilterType type>
     void baselineLoop(float* const* channels, int numSamples) noexcept;
     template <bool steady, int numChannels, FilterType type>

@@ -247,6 +247,7 @@ TEST(SignalChain, FullyDryIsTheInputPlusATraceOfTheWetSignal)
 TEST(SignalChain, ModulationMovesTargetsTowardsTheTopOfTheirRange)
 {
     SignalChain chain;
+    chain.recordEverySignal(true);
     chain.prepare(44100.0, 4096);
     BlockParameters p;
     p[P::cutoff] = 1000.0f;
