@@ -108,16 +108,12 @@ void FooterCommands::handleSaveDialogResult(const juce::File& chosen, juce::Comp
     }
     juce::WeakReference<FooterCommands> self(this);
     juce::Component::SafePointer<juce::Component> ownerPointer(owner);
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
-                                       "There's already a file called: " + file.getFullPathName() +
-                                           "\n\nAre you sure you want to overwrite it?",
-                                       "Overwrite", "Cancel", owner,
-                                       juce::ModalCallbackFunction::create(
-                                           [self, ownerPointer, file](int result)
-                                           {
-                                               if (self != nullptr && result != 0)
-                                                   self->saveTo(file, ownerPointer.getComponent());
-                                           }));
+    askBeforeReplacing(file, owner,
+                       [self, ownerPointer, file]
+                       {
+                           if (self != nullptr)
+                               self->saveTo(file, ownerPointer.getComponent());
+                       });
 }
 
 void FooterCommands::saveTo(const juce::File& chosen, juce::Component* owner)

@@ -11,6 +11,20 @@ constexpr int browserFlags =
     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 }
 
+void askBeforeReplacing(const juce::File& file, juce::Component* owner, std::function<void()> replace)
+{
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
+                                       "There's already a file called: " + file.getFullPathName() +
+                                           "\n\nAre you sure you want to overwrite it?",
+                                       "Overwrite", "Cancel", owner,
+                                       juce::ModalCallbackFunction::create(
+                                           [replace = std::move(replace)](int result)
+                                           {
+                                               if (result != 0)
+                                                   replace();
+                                           }));
+}
+
 SavePresetDialog::Window::Window(const juce::String& title, juce::FileBrowserComponent& browser,
                                  float scaleToUse)
     : FileChooserDialogBox(title, {}, browser, true,
@@ -76,16 +90,12 @@ void SavePresetDialog::save()
         return;
     }
     std::weak_ptr<bool> stillHere = alive;
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::WarningIcon, "File already exists",
-                                       "There's already a file called: " + file.getFullPathName() +
-                                           "\n\nAre you sure you want to overwrite it?",
-                                       "Overwrite", "Cancel", &window,
-                                       juce::ModalCallbackFunction::create(
-                                           [this, stillHere, file](int result)
-                                           {
-                                               if (!stillHere.expired() && result != 0)
-                                                   finish(file);
-                                           }));
+    askBeforeReplacing(file, &window,
+                       [this, stillHere, file]
+                       {
+                           if (!stillHere.expired())
+                               finish(file);
+                       });
 }
 
 void SavePresetDialog::finish(const juce::File& file)

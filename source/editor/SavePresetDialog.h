@@ -8,6 +8,10 @@
 namespace lowmancer
 {
 
+// Asks whether to replace an existing preset file, in a window over `owner`; `replace` runs on
+// "Overwrite" only.
+void askBeforeReplacing(const juce::File& file, juce::Component* owner, std::function<void()> replace);
+
 // The framework's own save dialog, for systems without a desktop dialog (no zenity or kdialog).
 // It opens as its own window at the plug-in window's scale, so a 200 % window gets a 200 % dialog;
 // a desktop dialog follows the system's scale instead. Save (the button or Return) takes the name
