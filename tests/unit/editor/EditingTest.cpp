@@ -640,7 +640,8 @@ TEST_F(EditorTest, TheLfoPhaseChoiceIsTheInstances)
     EXPECT_FALSE(processor->getLfosFollowSong().load()) << "free by default";
     commands.handleConfigMenuResult(FooterCommands::lfosFollowSongItem);
     EXPECT_TRUE(processor->getLfosFollowSong().load());
-    juce::PopupMenu::MenuItemIterator it(commands.buildConfigMenu(100));
+    const auto menu = commands.buildConfigMenu(100);
+    juce::PopupMenu::MenuItemIterator it(menu);
     bool ticked = false;
     while (it.next())
         if (it.getItem().itemID == FooterCommands::lfosFollowSongItem)
