@@ -377,6 +377,13 @@ TEST(Renderer, RefusesWithAReason)
           folder.getFile().getChildFile("out.wav").getFullPathName()},
          2,
          "not a number"},
+        {{input.getFullPathName(), folder.getFile().getChildFile("out.aiff").getFullPathName()},
+         2,
+         "must end in .wav"},
+        {{"--preset", "No_Such_Preset", input.getFullPathName(),
+          folder.getFile().getChildFile("out.wav").getFullPathName()},
+         1,
+         "no such file"},
     };
     for (const auto& c : cases)
     {
@@ -392,4 +399,33 @@ TEST(Renderer, RefusesWithAReason)
     juce::MemoryBlock after;
     ASSERT_TRUE(input.loadFileAsData(after));
     EXPECT_TRUE(before == after) << "the input is left as it was";
+    EXPECT_FALSE(folder.getFile().getChildFile("out.aiff").exists());
+}
+
+// "--preset Hollow_Ox": a plain name is one of the user's presets (the test's HOME holds the
+// factory bank once a processor has started there), and gives what the preset's file gives.
+TEST(Renderer, FindsAPresetByItsName)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto input = folder.getFile().getChildFile("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    const auto presets = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                             .getChildFile("Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(presets.createDirectory());
+    const auto mine = presets.getChildFile("Mine_For_The_Renderer.lmp");
+    ASSERT_TRUE(juce::File(LOWMANCER_SOURCE_DIR "/resources/presets/Telephone_Line.lmp").copyFileTo(mine));
+    const auto byName = folder.getFile().getChildFile("name.wav"),
+               byFile = folder.getFile().getChildFile("file.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--preset", "Mine_For_The_Renderer", input.getFullPathName(),
+                   byName.getFullPathName()}),
+              0);
+    ASSERT_EQ(run({host::rendererPath(), "--preset", mine.getFullPathName(), input.getFullPathName(),
+                   byFile.getFullPathName()}),
+              0);
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE(byName.loadFileAsData(a));
+    ASSERT_TRUE(byFile.loadFileAsData(b));
+    EXPECT_TRUE(a == b);
+    mine.deleteFile();
 }

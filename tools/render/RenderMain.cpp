@@ -24,11 +24,13 @@ const char* const usage = R"(usage: lowmancer-render [options] IN OUT.wav
        lowmancer-render --list-parameters
 
 Processes IN (WAV or AIFF, mono or stereo) through Lowmancer at the file's own sample rate and
-writes OUT as a 32-bit float WAV. Parameters start at their defaults. OUT may not be IN (under
+writes OUT as a 32-bit float WAV (OUT must end in .wav). Parameters start at their defaults. OUT
+may not be IN (under
 any name or link). Numbers are plain decimals.
 
 options:
-  --preset FILE.lmp     load a preset file first
+  --preset FILE.lmp     load a preset file first; a plain NAME is looked up in your presets
+                        folder as NAME.lmp when there is no such file here
   --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500, or a choice by its
                         number or its text in any case, e.g. --set Filter_Type=bandpass
                         (repeatable, applied after the preset; identifiers and choices as
@@ -50,6 +52,7 @@ struct Settings
 {
     juce::File input, output;
     std::optional<juce::File> preset;
+    juce::String presetArgument;               // as given, for looking a name up in the presets folder
     std::vector<std::pair<int, float>> values; // parameter index, real value
     std::optional<double> bpm;
     std::optional<double> songPosition;
@@ -126,7 +129,10 @@ Settings parseArguments(const juce::StringArray& args)
             return args[++i];
         };
         if (a == "--preset")
-            s.preset = juce::File::getCurrentWorkingDirectory().getChildFile(next());
+        {
+            s.presetArgument = next();
+            s.preset = juce::File::getCurrentWorkingDirectory().getChildFile(s.presetArgument);
+        }
         else if (a == "--set")
             s.values.push_back(parseSetting(next()));
         else if (a == "--bpm")
@@ -160,6 +166,23 @@ Settings parseArguments(const juce::StringArray& args)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     s.input = cwd.getChildFile(files[0]);
     s.output = cwd.getChildFile(files[1]);
+    // The output is a WAV file: another name would promise a format it does not hold.
+    if (!s.output.hasFileExtension("wav"))
+        throw Failure{"cannot write " + s.output.getFullPathName() +
+                          ": the output is a WAV file and must end in .wav",
+                      2};
+    // A plain name that is not a file here is a preset of the user's ("--preset Hollow_Ox").
+    if (s.preset.has_value() && !s.preset->exists())
+    {
+        const auto name = s.presetArgument;
+        if (name.isNotEmpty() && !name.containsAnyOf("/\\") && name != "." && name != "..")
+        {
+            const auto mine = lowmancer::presets::getPresetsDirectory().getChildFile(
+                name.endsWithIgnoreCase(".lmp") ? name : name + ".lmp");
+            if (mine.existsAsFile())
+                s.preset = mine;
+        }
+    }
     return s;
 }
 
