@@ -28,9 +28,11 @@ WindowContent::WindowContent(const EditorContext& context)
                   std::make_unique<LFOSection>(PanelContext{parameters, knobShadow, bipolarLook}, 1)}
     , lfoMix({parameters, knobShadow, bipolarLook})
     , footer(context)
-    , inputJacks{&filterSection.cutoffUnit.inputJack, &filterSection.resonanceUnit.inputJack,
-                 &loFiSection.rateUnit.inputJack, &loFiSection.bitsUnit.inputJack,
-                 &outputSection.dryWetUnit.inputJack}
+    , modulatableKnobs{&filterSection.cutoffUnit, &filterSection.resonanceUnit, &loFiSection.rateUnit,
+                       &loFiSection.bitsUnit, &outputSection.dryWetUnit}
+    , inputJacks{&modulatableKnobs[0]->inputJack, &modulatableKnobs[1]->inputJack,
+                 &modulatableKnobs[2]->inputJack, &modulatableKnobs[3]->inputJack,
+                 &modulatableKnobs[4]->inputJack}
     , outputJacks{&lfoSections[0]->outputJack, &lfoSections[1]->outputJack, &lfoMix.outputJack}
 {
     knobShadow.setShadowProperties(juce::DropShadow(juce::Colour(0x66000000), 1, {0, 2}));
@@ -44,8 +46,7 @@ WindowContent::WindowContent(const EditorContext& context)
         jack->onSourceChanged = [this] { repaint(); };
 
     namespace P = ParameterIndex;
-    for (auto* unit : {&filterSection.cutoffUnit, &filterSection.resonanceUnit, &loFiSection.rateUnit,
-                       &loFiSection.bitsUnit, &outputSection.dryWetUnit})
+    for (auto* unit : modulatableKnobs)
     {
         makeEditable(*unit->knob, modTargetBaseIndex(unit->target), true);
         makeEditable(*unit->depthSlider, modDepthIndex(unit->target), true);
@@ -82,8 +83,7 @@ void WindowContent::showModulation(bool show)
 
 void WindowContent::refreshModulation()
 {
-    for (auto* unit : {&filterSection.cutoffUnit, &filterSection.resonanceUnit, &loFiSection.rateUnit,
-                       &loFiSection.bitsUnit, &outputSection.dryWetUnit})
+    for (auto* unit : modulatableKnobs)
     {
         auto& ring = unit->modulationRing;
         if (!showingModulation || unit->inputJack.getSource() == ModSource::none)

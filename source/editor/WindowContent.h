@@ -111,6 +111,8 @@ private:
     LFOMixControl lfoMix;
     Footer footer;
 
+    // The knobs a cable can modulate, and their input jacks, indexed by target.
+    std::array<ModulatableKnob*, numModTargets> modulatableKnobs{};
     std::array<InputPatchPoint*, numModTargets> inputJacks{};
     std::array<OutputPatchPoint*, numModSources - 1> outputJacks{};
 

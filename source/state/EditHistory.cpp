@@ -119,25 +119,25 @@ void EditHistory::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*,
 
 bool EditHistory::undo()
 {
-    closeWheelBurst();
-    if (depth > 0 || undoSteps.empty())
-        return false;
-    auto step = std::move(undoSteps.back());
-    undoSteps.pop_back();
-    apply(step.before);
-    redoSteps.push_back(std::move(step));
-    return true;
+    return replay(undoSteps, redoSteps, false);
 }
 
 bool EditHistory::redo()
 {
+    return replay(redoSteps, undoSteps, true);
+}
+
+// Takes the newest step of `from` back (to its state before) or again (to its state after), and
+// keeps it in `to` for the other way.
+bool EditHistory::replay(std::deque<Step>& from, std::deque<Step>& to, bool again)
+{
     closeWheelBurst();
-    if (depth > 0 || redoSteps.empty())
+    if (depth > 0 || from.empty())
         return false;
-    auto step = std::move(redoSteps.back());
-    redoSteps.pop_back();
-    apply(step.after);
-    undoSteps.push_back(std::move(step));
+    auto step = std::move(from.back());
+    from.pop_back();
+    apply(again ? step.after : step.before);
+    to.push_back(std::move(step));
     return true;
 }
 

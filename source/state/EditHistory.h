@@ -74,6 +74,7 @@ private:
     };
 
     void open(const juce::String& name);
+    bool replay(std::deque<Step>& from, std::deque<Step>& to, bool again);
     Snapshot capture() const;
     void apply(const Snapshot& target);
     void closeWheelBurst();

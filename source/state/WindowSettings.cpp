@@ -21,6 +21,27 @@ juce::PropertiesFile::Options fileOptions()
     options.millisecondsBeforeSaving = -1; // written when asked, never from a timer
     return options;
 }
+
+// The value stored under `key`, trimmed; empty when the file or the value is missing.
+juce::String loadValue(const juce::String& key)
+{
+    const auto file = getSettingsFile();
+    if (!file.existsAsFile())
+        return {};
+    const juce::PropertiesFile settings(file, fileOptions());
+    return settings.getValue(key).trim();
+}
+
+// Writes one value into the file, keeping the others.
+bool saveValue(const juce::String& key, const juce::var& value)
+{
+    const auto file = getSettingsFile();
+    if (!file.getParentDirectory().createDirectory())
+        return false;
+    juce::PropertiesFile settings(file, fileOptions());
+    settings.setValue(key, value);
+    return settings.saveIfNeeded();
+}
 } // namespace
 
 juce::File getSettingsFile()
@@ -37,29 +58,11 @@ bool isWindowSize(int percent) noexcept
 
 int loadWindowSize()
 {
-    const auto file = getSettingsFile();
-    if (!file.existsAsFile())
-        return defaultWindowSize;
-    const juce::PropertiesFile settings(file, fileOptions());
     // Exactly one of the sizes as written by this product; "150.5", "2e2" or "150px" are not.
-    const auto text = settings.getValue(windowSizeKey).trim();
+    const auto text = loadValue(windowSizeKey);
     const int percent = text.getIntValue();
     return isWindowSize(percent) && text == juce::String(percent) ? percent : defaultWindowSize;
 }
-
-namespace
-{
-// Writes one value into the file, keeping the others.
-bool saveValue(const juce::String& key, const juce::var& value)
-{
-    const auto file = getSettingsFile();
-    if (!file.getParentDirectory().createDirectory())
-        return false;
-    juce::PropertiesFile settings(file, fileOptions());
-    settings.setValue(key, value);
-    return settings.saveIfNeeded();
-}
-} // namespace
 
 bool saveWindowSize(int percent)
 {
@@ -68,11 +71,7 @@ bool saveWindowSize(int percent)
 
 bool loadShowModulation()
 {
-    const auto file = getSettingsFile();
-    if (!file.existsAsFile())
-        return true;
-    const juce::PropertiesFile settings(file, fileOptions());
-    return settings.getValue(showModulationKey).trim() != "0";
+    return loadValue(showModulationKey) != "0";
 }
 
 bool saveShowModulation(bool show)

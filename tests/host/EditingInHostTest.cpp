@@ -2,6 +2,7 @@
 // JUCE's hosting classes under Xvfb. The photographs are left in the build folder
 // (build/host-editing-*.png) for people to look at.
 
+#include "../support/HostSide.h"
 #include "PluginHost.h"
 #include "WindowDriver.h"
 #include "state/WindowSettings.h"
@@ -10,6 +11,7 @@
 
 using host::Format;
 using namespace host::window;
+using testing_support::stateOf;
 
 namespace
 {
@@ -19,22 +21,10 @@ class EditingInHost : public testing::TestWithParam<Format>
 
 const juce::Colour readoutGrey{0xffbdbdbd};
 
-void run(int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
 // How much of the readout's colour the area above the cutoff knob shows (at `scale` times 100 %).
 int readoutPixels(const juce::Image& image, int scale)
 {
     return countPixels(image.getClippedImage({30 * scale, 8 * scale, 100 * scale, 32 * scale}), readoutGrey);
-}
-
-juce::MemoryBlock stateOf(juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock block;
-    plugin.getStateInformation(block);
-    return block;
 }
 
 // Xvfb runs no window manager, so nothing gives a window the keyboard when it is clicked; a click on
@@ -42,29 +32,29 @@ juce::MemoryBlock stateOf(juce::AudioPluginInstance& plugin)
 void focusWindow(int scale)
 {
     xdotool({"mousemove", juce::String(15 * scale), juce::String(392 * scale), "click", "1"});
-    run(300);
+    runFor(300);
 }
 
 // Opens a control's menu with a right-click, picks its first item ("Type a value…") and types.
 void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
 {
     xdotool({"mousemove", juce::String(control.x), juce::String(control.y)});
-    run(200);
+    runFor(200);
     xdotool({"click", "3"});
-    run(700);
+    runFor(700);
     // The menu opens below the control; its first item lies just under the control's bottom edge.
     xdotool({"mousemove", juce::String(control.x + 10 * scale), juce::String(control.y + 20 * scale + 12)});
-    run(400);
+    runFor(400);
     xdotool({"click", "1"});
-    run(700);
+    runFor(700);
     // Without a window manager the field may open without the keyboard: a click in it, as a user
     // would give, hands it over; Ctrl+A selects the value text it opened with.
     xdotool({"mousemove", juce::String(control.x), juce::String(control.y), "click", "1"});
-    run(300);
+    runFor(300);
     xdotool({"key", "ctrl+a"});
     xdotool({"type", "--delay", "30", typed});
     xdotool({"key", "Return"});
-    run(400);
+    runFor(400);
 }
 
 // A vertical drag by `pixels` (down is positive), with Shift held when `fine`.
@@ -78,7 +68,7 @@ void dragDown(juce::Point<int> from, int pixels, bool fine)
                 {from.x, from.y + pixels}});
     if (fine)
         xdotool({"keyup", "shift"});
-    run(100);
+    runFor(100);
 }
 } // namespace
 
@@ -115,7 +105,7 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
         // The readout: shown on hover, following a drag, gone after the pointer leaves.
         host::setReal(*plugin, format, "Cutoff", 900.0f);
         xdotool({"mousemove", juce::String(600 * scale), juce::String(380 * scale)});
-        run(1200);
+        runFor(1200);
         const int atRest = readoutPixels(photo("rest" + suffix, scale), scale);
         const auto cutoffKnob = at(80, 59);
         xdotool({"mousemove", juce::String(cutoffKnob.x), juce::String(cutoffKnob.y)});
@@ -129,9 +119,9 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
         EXPECT_GT(readoutPixels(hover, scale), atRest + 200 * scale * scale) << "the readout shows on hover";
 
         xdotool({"mousedown", "1"});
-        run(200);
+        runFor(200);
         xdotool({"mousemove", juce::String(cutoffKnob.x), juce::String(cutoffKnob.y - 15 * scale)});
-        run(400);
+        runFor(400);
         const auto dragging = photo("drag" + suffix, scale);
         xdotool({"mouseup", "1"});
         const auto box = juce::Rectangle<int>(30 * scale, 8 * scale, 100 * scale, 32 * scale);
@@ -158,7 +148,7 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
         EXPECT_NEAR(host::getReal(*plugin, format, "Cutoff"), 1500.0f, 0.05f);
         const auto typed = stateOf(*plugin);
         typeInto(cutoffKnob, scale, "abc");
-        run(300);
+        runFor(300);
         EXPECT_EQ(stateOf(*plugin), typed) << "text that is not a value changes nothing";
 
         // Undo and redo from the keyboard.
@@ -175,7 +165,7 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
         const auto moved = [&](bool fine)
         {
             host::setNormalised(*plugin, "Dry / Wet", 0.8f);
-            run(800); // the knob follows the host's change on the window's next update
+            runFor(800); // the knob follows the host's change on the window's next update
             dragDown(at(560, 155), 100 * scale, fine);
             pumpUntil([&] { return host::findParameter(*plugin, "Dry / Wet")->getValue() < 0.8f; });
             return 0.8f - host::findParameter(*plugin, "Dry / Wet")->getValue();

@@ -2,6 +2,7 @@
 // hand, kept in the host's copy of the state, and then each format, given a playing transport,
 // gives the samples the offline renderer gives with the same song position.
 
+#include "../support/HostSide.h"
 #include "../support/WavFiles.h"
 #include "PluginHost.h"
 #include "WindowDriver.h"
@@ -21,26 +22,8 @@ class SongInHost : public testing::TestWithParam<Format>
 {
 };
 
-constexpr double rate = 48000.0, bpm = 120.0, startBeat = 2.0;
-constexpr int block = 375; // 1/64 beat at 120 BPM: the beats add up exactly
-
-// A host's transport, playing from `beats`.
-class Transport : public juce::AudioPlayHead
-{
-public:
-    double beats = startBeat;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(bpm);
-        info.setIsPlaying(true);
-        info.setPpqPosition(beats);
-        info.setTimeInSeconds(beats * 60.0 / bpm);
-        info.setTimeInSamples(juce::roundToInt(beats * 60.0 / bpm * rate));
-        return info;
-    }
-};
+constexpr double rate = 48000.0, startBeat = 2.0; // the transport plays at 120 BPM
+constexpr int block = 375;                        // 1/64 beat at 120 BPM: the beats add up exactly
 
 const std::pair<const char*, float> settings[] = {
     {"LFO_1_Wave", 5.0f},      {"LFO_1_Sync", 1.0f},        {"LFO_1_Synced_Rate", 5.0f},
@@ -68,28 +51,27 @@ juce::Range<int> highlightedRows(const juce::Image& image, int x)
 void clickConfigMenuItem(int index)
 {
     const auto file = juce::File(LOWMANCER_BINARY_DIR).getChildFile("host-song-menu.png");
-    const auto run = [](int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
     xdotool({"mousemove", "245", "378"});
-    run(300);
+    runFor(300);
     xdotool({"click", "1"});
-    run(700);
+    runFor(700);
     // A column near the menu's right edge, where no text is drawn in the text's own grey.
     const int column = 452;
     xdotool({"mousemove", juce::String(column - 150), "395"});
-    run(400);
+    runFor(400);
     const auto first = highlightedRows(screenshot(file, 640, 900), column);
     ASSERT_FALSE(first.isEmpty()) << "the menu opened below the gear";
     xdotool({"mousemove", juce::String(column - 150), juce::String(first.getEnd() + 6)});
-    run(400);
+    runFor(400);
     const auto second = highlightedRows(screenshot(file, 640, 900), column);
     ASSERT_GT(second.getStart(), first.getStart());
     const int pitch = second.getStart() - first.getStart();
     const int y = (first.getStart() + first.getEnd()) / 2 + index * pitch;
     xdotool({"mousemove", juce::String(column - 150), juce::String(y)});
-    run(400);
+    runFor(400);
     screenshot(file, 640, 900);
     xdotool({"click", "1"});
-    run(700);
+    runFor(700);
 }
 } // namespace
 
@@ -136,7 +118,8 @@ TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
     for (int c = 0; c < 2; ++c)
         for (int i = 4800; i < input.getNumSamples(); ++i)
             input.setSample(c, i, 0.3f * (random.nextFloat() - 0.5f));
-    Transport transport;
+    testing_support::SongTransport transport;
+    transport.beats = startBeat;
     plugin->setPlayHead(&transport);
     auto played = input;
     juce::MidiBuffer midi;
@@ -144,7 +127,7 @@ TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
     {
         juce::AudioBuffer<float> piece(played.getArrayOfWritePointers(), 2, start, block);
         plugin->processBlock(piece, midi);
-        transport.beats += block / rate * bpm / 60.0;
+        transport.advance(block);
     }
     plugin->setPlayHead(nullptr);
 

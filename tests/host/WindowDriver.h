@@ -73,24 +73,28 @@ inline void xdotool(const juce::StringArray& arguments)
     process.waitForProcessToFinish(20000);
 }
 
+// Lets the host's message loop run for a while, as it does between a user's movements.
+inline void runFor(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
 // A press at `from`, a drag through `via` and a release at the last point, in window pixels; the
 // host's message loop runs between the movements, as it would under a user's hand.
 inline void drag(juce::Point<int> from, std::initializer_list<juce::Point<int>> via)
 {
-    const auto run = [](int milliseconds)
-    { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); };
     xdotool({"mousemove", juce::String(from.x), juce::String(from.y)});
-    run(200);
+    runFor(200);
     xdotool({"mousedown", "1"});
-    run(200);
+    runFor(200);
     for (const auto p : via)
     {
         xdotool({"mousemove", juce::String(p.x), juce::String(p.y)});
-        run(100);
+        runFor(100);
     }
-    run(100);
+    runFor(100);
     xdotool({"mouseup", "1"});
-    run(200);
+    runFor(200);
 }
 
 inline int countPixels(const juce::Image& image, juce::Colour colour)

@@ -2,6 +2,8 @@
 
 #include "EditorFixture.h"
 
+#include "../../support/HostSide.h"
+
 #include "state/ParameterSet.h"
 
 #include <random>
@@ -10,16 +12,10 @@ namespace
 {
 using testing_support::pumpMessages;
 using Mods = juce::ModifierKeys;
+using testing_support::stateOf;
 
 const Mods left = Mods::leftButtonModifier;
 const Mods right = Mods::rightButtonModifier;
-
-juce::MemoryBlock stateOf(juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
 
 // The pointer as the window's system peer delivers it: entering, leaving, capture and the mouse
 // listeners all run as they do under a hand.

@@ -3,31 +3,16 @@
 
 #include "plugin/LowmancerAudioProcessor.h"
 
+#include "../../support/HostSide.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace
 {
-// A host's transport: playing from `beats`, advanced by the host after each block.
-class Transport : public juce::AudioPlayHead
-{
-public:
-    double beats = 0.0, bpm = 120.0, sampleRate = 48000.0;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(bpm);
-        info.setIsPlaying(playing);
-        info.setPpqPosition(beats);
-        info.setTimeInSeconds(beats * 60.0 / bpm);
-        return info;
-    }
-
-    void advance(int samples) { beats += samples / sampleRate * bpm / 60.0; }
-};
+using testing_support::SongTransport;
+using testing_support::stateOf;
 
 void set(lowmancer::LowmancerAudioProcessor& p, const char* id, float realValue)
 {
@@ -46,12 +31,6 @@ bool contains(const juce::MemoryBlock& block, const char* text)
            std::string::npos;
 }
 
-juce::MemoryBlock stateOf(juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
 } // namespace
 
 TEST(SongPosition, ALoopBackToBarOneGivesBarOnesPhase)
@@ -63,7 +42,7 @@ TEST(SongPosition, ALoopBackToBarOneGivesBarOnesPhase)
     set(processor, "LFO_1_Synced_Rate", 6.0f);
     set(processor, "LFO_1_Wave", 5.0f); // random: the step follows the cycle number too
     processor.getLfosFollowSong().store(true);
-    Transport transport;
+    SongTransport transport;
     processor.setPlayHead(&transport);
     processor.prepareToPlay(48000.0, 256);
 
