@@ -1,3 +1,4 @@
+#include "../support/Noise.h"
 #include "../support/WavFiles.h"
 #include "PluginHost.h"
 
@@ -14,6 +15,7 @@ using host::Format;
 
 namespace
 {
+using testing_support::noise;
 using testing_support::readWav;
 using testing_support::writeWav;
 
@@ -27,16 +29,6 @@ std::string formatName(const testing::TestParamInfo<Format>& info)
 }
 
 using host::run;
-
-juce::AudioBuffer<float> noise(int channels, int samples, juce::int64 seed)
-{
-    juce::Random random(seed);
-    juce::AudioBuffer<float> buffer(channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample(c, i, random.nextFloat() * 1.6f - 0.8f);
-    return buffer;
-}
 } // namespace
 
 TEST_P(EveryFormat, ReportsItsNameAndTheTwentyNineParametersInOrder)
@@ -264,168 +256,3 @@ TEST_P(EveryFormat, NonFiniteAndHugeInputLeavesEveryOutputSampleFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EveryFormat, testing::ValuesIn(host::allFormats), formatName);
-
-// The renderer speaks the choices' names: it lists them with their numbers and takes either.
-TEST(Renderer, TakesAChoiceByItsText)
-{
-    juce::ChildProcess list;
-    ASSERT_TRUE(list.start(juce::StringArray{host::rendererPath(), "--list-parameters"}));
-    const auto listing = list.readAllProcessOutput();
-    EXPECT_TRUE(
-        listing.contains("Filter_Type  0 .. 3  default 0  0 LOWPASS, 1 HIGHPASS, 2 BANDPASS, 3 NOTCH"))
-        << listing;
-    EXPECT_TRUE(listing.contains("LFO_1_Wave  0 .. 6  default 0  0 SINE, 1 SQUARE")) << listing;
-
-    const juce::TemporaryFile input(".wav"), byNumber(".wav"), byText(".wav"), refused(".wav");
-    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFile().getFullPathName()}), 0);
-    const auto render = [&](const juce::String& setting, const juce::File& out)
-    {
-        return run({host::rendererPath(), "--set", setting, "--set", "LFO_1_Wave=tri", "--set",
-                    "LoFi_Routing=Ring", input.getFile().getFullPathName(), out.getFullPathName()});
-    };
-    ASSERT_EQ(render("Filter_Type=2", byNumber.getFile()), 0);
-    ASSERT_EQ(render("Filter_Type=bandpass", byText.getFile()), 0);
-    const auto a = readWav(byNumber.getFile()), b = readWav(byText.getFile());
-    ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        EXPECT_EQ(std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
-                              sizeof(float) * static_cast<std::size_t>(a.getNumSamples())),
-                  0);
-
-    juce::ChildProcess wrong;
-    ASSERT_TRUE(wrong.start(juce::StringArray{host::rendererPath(), "--set", "Filter_Type=bandstop",
-                                              input.getFile().getFullPathName(),
-                                              refused.getFile().getFullPathName()}));
-    const auto message = wrong.readAllProcessOutput();
-    ASSERT_TRUE(wrong.waitForProcessToFinish(30000)); // the exit code is only known once it has
-    EXPECT_EQ(wrong.getExitCode(), 2u);
-    EXPECT_TRUE(message.contains("LOWPASS, HIGHPASS, BANDPASS, NOTCH")) << message;
-}
-
-// Rendering as if the song played: the second half of a file rendered from its own position sounds
-// as it does when the whole file is rendered from the song's start (random LFOs included). The
-// file's sound starts a tenth of a second after the half, when every state and ramp of a fresh
-// render has settled on silence; 375-sample blocks at 48 kHz and 120 BPM are 1/64 beat each, so
-// both renders place the LFOs at exactly the same beats.
-TEST(Renderer, RendersFromASongPositionAsWhenPlayedThrough)
-{
-    const int half = 48000, length = 2 * half;
-    auto whole = noise(2, length, 21);
-    whole.applyGain(0.4f);
-    whole.clear(0, half + 4800);
-    juce::AudioBuffer<float> second(2, half);
-    for (int c = 0; c < 2; ++c)
-        second.copyFrom(c, 0, whole, c, half, half);
-    const juce::TemporaryFile wholeIn(".wav"), secondIn(".wav"), wholeOut(".wav"), secondOut(".wav"),
-        freeOut(".wav");
-    ASSERT_TRUE(writeWav(wholeIn.getFile(), whole, 48000.0));
-    ASSERT_TRUE(writeWav(secondIn.getFile(), second, 48000.0));
-
-    const auto render = [](const juce::File& in, const juce::File& out, const char* position)
-    {
-        juce::StringArray args{host::rendererPath(), "--bpm", "120", "--block", "375"};
-        if (position != nullptr)
-            args.addArray(juce::StringArray{"--song-position", position});
-        for (const auto* setting : {"LFO_1_Wave=RND", "LFO_1_Sync=ON", "LFO_1_Synced_Rate=5", "LFO_2_Wave=6",
-                                    "LFO_2_Rate=2.3", "Cutoff=700", "Resonance=60", "Cutoff_Mod_Source=3",
-                                    "Cutoff_Mod_Depth=0.7", "Bits_Mod_Source=2", "Bits_Mod_Depth=0.6"})
-            args.addArray(juce::StringArray{"--set", setting});
-        args.addArray(juce::StringArray{in.getFullPathName(), out.getFullPathName()});
-        return run(args);
-    };
-    ASSERT_EQ(render(wholeIn.getFile(), wholeOut.getFile(), "0"), 0);
-    ASSERT_EQ(render(secondIn.getFile(), secondOut.getFile(), "2"), 0);
-    const auto a = readWav(wholeOut.getFile()), b = readWav(secondOut.getFile());
-    ASSERT_EQ(b.getNumSamples(), half);
-    EXPECT_GT(b.getRMSLevel(0, 0, half), 0.01f);
-    for (int c = 0; c < 2; ++c)
-        EXPECT_EQ(std::memcmp(a.getReadPointer(c, half), b.getReadPointer(c), sizeof(float) * half), 0)
-            << "channel " << c;
-
-    // Without a song position the LFOs run free from the file's start: the halves differ.
-    ASSERT_EQ(render(secondIn.getFile(), freeOut.getFile(), nullptr), 0);
-    EXPECT_NE(
-        std::memcmp(readWav(freeOut.getFile()).getReadPointer(0), b.getReadPointer(0), sizeof(float) * half),
-        0);
-}
-
-// What the renderer refuses, and says why: an output that is the input (through a link too, which
-// would otherwise replace the input), a folder as input, a number that is not plain decimal.
-TEST(Renderer, RefusesWithAReason)
-{
-    const juce::TemporaryFile folder;
-    ASSERT_TRUE(folder.getFile().createDirectory());
-    const auto input = folder.getFile().getChildFile("in.wav");
-    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
-    const auto link = folder.getFile().getChildFile("link.wav");
-    ASSERT_TRUE(input.createSymbolicLink(link, true));
-    juce::MemoryBlock before;
-    ASSERT_TRUE(input.loadFileAsData(before));
-
-    const struct
-    {
-        juce::StringArray arguments;
-        unsigned exitCode;
-        const char* says;
-    } cases[] = {
-        {{input.getFullPathName(), input.getFullPathName()}, 1, "it is the input file"},
-        {{input.getFullPathName(), link.getFullPathName()}, 1, "it is the input file"},
-        {{folder.getFile().getFullPathName(), folder.getFile().getChildFile("out.wav").getFullPathName()},
-         1,
-         "is a directory"},
-        {{"--set", "Cutoff=0x10", input.getFullPathName(),
-          folder.getFile().getChildFile("out.wav").getFullPathName()},
-         2,
-         "not a number"},
-        {{input.getFullPathName(), folder.getFile().getChildFile("out.aiff").getFullPathName()},
-         2,
-         "must end in .wav"},
-        {{"--preset", "No_Such_Preset", input.getFullPathName(),
-          folder.getFile().getChildFile("out.wav").getFullPathName()},
-         1,
-         "no such file"},
-    };
-    for (const auto& c : cases)
-    {
-        juce::StringArray command{host::rendererPath()};
-        command.addArray(c.arguments);
-        juce::ChildProcess process;
-        ASSERT_TRUE(process.start(command));
-        const auto output = process.readAllProcessOutput();
-        ASSERT_TRUE(process.waitForProcessToFinish(30000));
-        EXPECT_EQ(process.getExitCode(), c.exitCode) << command.joinIntoString(" ");
-        EXPECT_TRUE(output.contains(c.says)) << output;
-    }
-    juce::MemoryBlock after;
-    ASSERT_TRUE(input.loadFileAsData(after));
-    EXPECT_TRUE(before == after) << "the input is left as it was";
-    EXPECT_FALSE(folder.getFile().getChildFile("out.aiff").exists());
-}
-
-// "--preset Hollow_Ox": a plain name is one of the user's presets (the test's HOME holds the
-// factory bank once a processor has started there), and gives what the preset's file gives.
-TEST(Renderer, FindsAPresetByItsName)
-{
-    const juce::TemporaryFile folder;
-    ASSERT_TRUE(folder.getFile().createDirectory());
-    const auto input = folder.getFile().getChildFile("in.wav");
-    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
-    const auto presets = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                             .getChildFile("Tessa_Line/Presets/Lowmancer");
-    ASSERT_TRUE(presets.createDirectory());
-    const auto mine = presets.getChildFile("Mine_For_The_Renderer.lmp");
-    ASSERT_TRUE(juce::File(LOWMANCER_SOURCE_DIR "/resources/presets/Telephone_Line.lmp").copyFileTo(mine));
-    const auto byName = folder.getFile().getChildFile("name.wav"),
-               byFile = folder.getFile().getChildFile("file.wav");
-    ASSERT_EQ(run({host::rendererPath(), "--preset", "Mine_For_The_Renderer", input.getFullPathName(),
-                   byName.getFullPathName()}),
-              0);
-    ASSERT_EQ(run({host::rendererPath(), "--preset", mine.getFullPathName(), input.getFullPathName(),
-                   byFile.getFullPathName()}),
-              0);
-    juce::MemoryBlock a, b;
-    ASSERT_TRUE(byName.loadFileAsData(a));
-    ASSERT_TRUE(byFile.loadFileAsData(b));
-    EXPECT_TRUE(a == b);
-    mine.deleteFile();
-}

@@ -1,6 +1,8 @@
 // lowmancer-render: runs Lowmancer's processor (the class the plug-ins use) over an audio file.
 
 #include "DemoSignal.h"
+#include "InputCheck.h"
+#include "OutputFile.h"
 
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/ParameterSet.h"
@@ -10,7 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -19,14 +21,18 @@
 
 namespace
 {
-const char* const usage = R"(usage: lowmancer-render [options] IN OUT.wav
-       lowmancer-render --write-demo-signal OUT.wav [--sample-rate N]
+const char* const usage = R"(usage: lowmancer-render [options] IN OUT
+       lowmancer-render --write-demo-signal OUT [--sample-rate N]
        lowmancer-render --list-parameters
 
-Processes IN (WAV or AIFF, mono or stereo) through Lowmancer at the file's own sample rate and
-writes OUT as a 32-bit float WAV (OUT must end in .wav). Parameters start at their defaults. OUT
-may not be IN (under
-any name or link). Numbers are plain decimals.
+Processes IN (WAV, RF64 or AIFF; mono or stereo; 8, 16, 24 or 32-bit integer or 32-bit float
+samples) through Lowmancer at the file's own sample rate. Parameters start at their defaults.
+OUT's name says its format: .wav is 32-bit float WAV (RF64 when longer than 4 GB), .aif or .aiff
+is 24-bit AIFF (samples beyond full scale are clipped; at most 4 GB). OUT is written under a
+temporary name beside it and renamed into place when complete; a link is followed, and OUT may
+not be IN under any name, nor a folder, device, pipe or socket. An input that is damaged, cut
+short or in another sample format is refused, not padded with silence. Numbers are plain
+decimals. On a terminal, renders longer than 30 seconds show their progress.
 
 options:
   --preset FILE.lmp     load a preset file first; a plain NAME is looked up in your presets
@@ -47,6 +53,12 @@ struct Failure
     juce::String message;
     int exitCode;
 };
+
+void check(const juce::Result& result, int exitCode = 1)
+{
+    if (result.failed())
+        throw Failure{result.getErrorMessage(), exitCode};
+}
 
 struct Settings
 {
@@ -166,11 +178,7 @@ Settings parseArguments(const juce::StringArray& args)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     s.input = cwd.getChildFile(files[0]);
     s.output = cwd.getChildFile(files[1]);
-    // The output is a WAV file: another name would promise a format it does not hold.
-    if (!s.output.hasFileExtension("wav"))
-        throw Failure{"cannot write " + s.output.getFullPathName() +
-                          ": the output is a WAV file and must end in .wav",
-                      2};
+    check(render::OutputFile::checkName(s.output), 2);
     // A plain name that is not a file here is a preset of the user's ("--preset Hollow_Ox").
     if (s.preset.has_value() && !s.preset->exists())
     {
@@ -186,27 +194,49 @@ Settings parseArguments(const juce::StringArray& args)
     return s;
 }
 
-// Writes through a temporary file beside the target, so a failure never leaves a partial file
-// where the output should be.
-void writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+void writeDemoSignal(const juce::File& file, double sampleRate)
 {
-    const juce::TemporaryFile temporary(file);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            throw Failure{"cannot write " + file.getFullPathName(), 1};
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-            stream.get(), sampleRate, static_cast<unsigned int>(audio.getNumChannels()), 32, {}, 0));
-        if (writer == nullptr)
-            throw Failure{"cannot write a WAV file at " + juce::String(sampleRate) + " Hz", 1};
-        stream.release(); // the writer owns it now
-        if (!writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()))
-            throw Failure{"cannot write " + file.getFullPathName() + " (disk full?)", 1};
-    }
-    if (!temporary.overwriteTargetFileWithTemporary())
-        throw Failure{"cannot replace " + file.getFullPathName(), 1};
+    const auto audio = makeDemoSignal(sampleRate);
+    check(render::OutputFile::checkName(file), 2);
+    check(render::OutputFile::checkTarget(file, {}));
+    render::OutputFile output(file);
+    check(output.open(sampleRate, audio.getNumChannels(), audio.getNumSamples()));
+    check(output.write(audio, audio.getNumSamples()));
+    check(output.commit());
 }
+
+// "rendering 40 %" on a terminal, for renders long enough to wait for; the file is read, processed
+// and written block by block, so this covers all three.
+class Progress
+{
+public:
+    Progress(juce::int64 totalFrames, double sampleRate)
+        : total(totalFrames)
+        , shown(::isatty(STDERR_FILENO) != 0 && totalFrames > sampleRate * 30.0)
+    {
+    }
+
+    ~Progress()
+    {
+        if (shown && lastPercent >= 0)
+            std::cerr << "\n";
+    }
+
+    void reached(juce::int64 frames)
+    {
+        const int percent = static_cast<int>(100 * frames / std::max<juce::int64>(total, 1));
+        if (shown && percent != lastPercent)
+        {
+            std::cerr << "\rrendering " << percent << " %" << std::flush;
+            lastPercent = percent;
+        }
+    }
+
+private:
+    juce::int64 total;
+    bool shown;
+    int lastPercent = -1;
+};
 
 // What the renderer's "host" reports: a tempo, and with a song position a playing transport that
 // moves on by each block.
@@ -268,39 +298,32 @@ void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings
     }
 }
 
-// Whether two paths name one file, through whatever links or relative parts.
-bool sameFile(const juce::File& a, const juce::File& b)
+int renderFile(const Settings& s)
 {
-    struct stat first, second;
-    return ::stat(a.getFullPathName().toRawUTF8(), &first) == 0 &&
-           ::stat(b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
-int render(const Settings& s)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
     if (s.input.isDirectory())
         throw Failure{"cannot read " + s.input.getFullPathName() + ": is a directory", 1};
     if (!s.input.existsAsFile())
         throw Failure{"cannot read " + s.input.getFullPathName() + ": no such file", 1};
-    if (sameFile(s.input, s.output))
-        throw Failure{"cannot write " + s.output.getFullPathName() + ": it is the input file", 1};
+    check(render::OutputFile::checkTarget(s.output, s.input));
+    const auto damage = render::checkInputFile(s.input);
+    if (damage.failed())
+        throw Failure{"cannot read " + s.input.getFullPathName() + ": " + damage.getErrorMessage(), 1};
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(s.input));
     if (reader == nullptr)
         throw Failure{"cannot read " + s.input.getFullPathName() + ": not a WAV or AIFF file", 1};
     const int channels = static_cast<int>(reader->numChannels);
     if (channels != 1 && channels != 2)
-        throw Failure{"unsupported channel count " + juce::String(channels) + ": mono or stereo only", 1};
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-        throw Failure{"the input is too long", 1};
-
-    const int length = static_cast<int>(reader->lengthInSamples);
+        throw Failure{"cannot read " + s.input.getFullPathName() + ": unsupported channel count " +
+                          juce::String(channels) + ": mono or stereo only",
+                      1};
+    const auto length = reader->lengthInSamples;
     const double sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> audio(channels, length);
-    if (!reader->read(&audio, 0, length, 0, true, channels > 1))
-        throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
+
+    render::OutputFile output(s.output);
+    check(output.open(sampleRate, channels, length));
 
     lowmancer::LowmancerAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
@@ -320,29 +343,26 @@ int render(const Settings& s)
     processor.setNonRealtime(true);
     processor.prepareToPlay(sampleRate, s.blockSize);
 
-    const bool showProgress = length > sampleRate * 30.0;
-    int lastPercent = -1;
+    // One block at a time from the file, through the processor and out: memory does not grow with
+    // the file's length.
+    juce::AudioBuffer<float> audio(channels, s.blockSize);
     juce::MidiBuffer midi;
-    for (int start = 0; start < length; start += s.blockSize)
+    Progress progress(length, sampleRate);
+    for (juce::int64 start = 0; start < length; start += s.blockSize)
     {
-        const int n = std::min(s.blockSize, length - start);
-        juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, start, n);
+        const int n = static_cast<int>(std::min<juce::int64>(s.blockSize, length - start));
+        if (!reader->read(&audio, 0, n, start, true, channels > 1))
+            throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
+        juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, 0, n);
         processor.processBlock(block, midi);
         if (transport.has_value())
             transport->advance(n);
-        const int percent = static_cast<int>(100.0 * (start + n) / length);
-        if (showProgress && percent / 5 != lastPercent / 5)
-        {
-            std::cerr << "\rrendering " << percent << " %" << std::flush;
-            lastPercent = percent;
-        }
+        check(output.write(audio, n));
+        progress.reached(start + n);
     }
-    if (showProgress)
-        std::cerr << "\n";
     processor.releaseResources();
     processor.setPlayHead(nullptr);
-
-    writeWav(s.output, audio, sampleRate);
+    check(output.commit());
     return 0;
 }
 
@@ -391,11 +411,10 @@ int main(int argc, char** argv)
                     throw Failure{"--sample-rate expects 8000 to 384000", 2};
                 rate = *r;
             }
-            writeWav(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), makeDemoSignal(rate),
-                     rate);
+            writeDemoSignal(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), rate);
             return 0;
         }
-        return render(parseArguments(args));
+        return renderFile(parseArguments(args));
     }
     catch (const Failure& f)
     {

@@ -1,0 +1,478 @@
+#include "../support/Noise.h"
+#include "../support/WavFiles.h"
+#include "PluginHost.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+extern char** environ;
+
+// lowmancer-render as users run it: from a shell, on files of every kind.
+namespace
+{
+using host::run;
+using testing_support::noise;
+using testing_support::readWav;
+using testing_support::writeWav;
+
+struct Finished
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr together
+    long peakKiB = 0;    // the process's largest resident size
+};
+
+// Runs a command to its end and measures its memory (the kernel's count for that one child).
+Finished runMeasured(const juce::StringArray& command, const juce::File& folder)
+{
+    Finished finished;
+    const auto log = folder.getNonexistentChildFile("output", ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.getFullPathName().toRawUTF8(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<std::string> strings;
+    for (const auto& argument : command)
+        strings.push_back(argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return finished;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
+        finished.exitCode = WEXITSTATUS(status);
+    finished.peakKiB = usage.ru_maxrss;
+    finished.output = log.loadFileAsString();
+    log.deleteFile();
+    return finished;
+}
+
+void put16(juce::MemoryOutputStream& out, int v, bool bigEndian)
+{
+    bigEndian ? out.writeShortBigEndian(static_cast<short>(v)) : out.writeShort(static_cast<short>(v));
+}
+
+void put32(juce::MemoryOutputStream& out, juce::int64 v, bool bigEndian)
+{
+    bigEndian ? out.writeIntBigEndian(static_cast<int>(v)) : out.writeInt(static_cast<int>(v));
+}
+
+// A WAV file as a header describes it: `held` bytes of (silent) audio after a header that may
+// promise another amount, another sample format or a format chunk of another size.
+struct WavHeader
+{
+    int tag = 3, bits = 32, channels = 2;
+    juce::int64 formatChunkSize = 16;
+    juce::int64 promisedBytes = 48000 * 2 * 4; // one second
+    juce::int64 heldBytes = promisedBytes;
+    bool rf64 = false; // the 64-bit sizes of files past 4 GB
+};
+
+juce::MemoryBlock wavFile(const WavHeader& h)
+{
+    juce::MemoryOutputStream out;
+    out.write(h.rf64 ? "RF64" : "RIFF", 4);
+    put32(out, h.rf64 ? -1 : 36 + h.promisedBytes, false);
+    out.write("WAVE", 4);
+    if (h.rf64)
+    {
+        out.write("ds64", 4);
+        put32(out, 28, false);
+        out.writeInt64(72 + h.promisedBytes);
+        out.writeInt64(h.promisedBytes);
+        out.writeInt64(h.promisedBytes / (h.channels * h.bits / 8));
+        put32(out, 0, false);
+    }
+    out.write("fmt ", 4);
+    put32(out, h.formatChunkSize, false);
+    put16(out, h.tag, false);
+    put16(out, h.channels, false);
+    put32(out, 48000, false);
+    put32(out, 48000 * h.channels * h.bits / 8, false);
+    put16(out, h.channels * h.bits / 8, false);
+    put16(out, h.bits, false);
+    out.write("data", 4);
+    put32(out, h.rf64 ? -1 : h.promisedBytes, false);
+    out.writeRepeatedByte(0, static_cast<size_t>(h.heldBytes));
+    return out.getMemoryBlock();
+}
+
+// A 16-bit stereo 48 kHz AIFF whose COMM chunk promises `frames` and whose SSND holds `heldFrames`.
+juce::MemoryBlock aiffFile(int frames, int heldFrames)
+{
+    juce::MemoryOutputStream out;
+    out.write("FORM", 4);
+    put32(out, 4 + 26 + 16 + heldFrames * 4, true);
+    out.write("AIFFCOMM", 8);
+    put32(out, 18, true);
+    put16(out, 2, true);
+    put32(out, frames, true);
+    put16(out, 16, true);
+    const unsigned char rate48k[10] = {0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0};
+    out.write(rate48k, 10);
+    out.write("SSND", 4);
+    put32(out, 8 + heldFrames * 4, true);
+    put32(out, 0, true);
+    put32(out, 0, true);
+    out.writeRepeatedByte(0, static_cast<size_t>(heldFrames) * 4);
+    return out.getMemoryBlock();
+}
+
+// A file of `h.promisedBytes` of silence that takes no room on the disk.
+bool writeSparseWav(const juce::File& file, WavHeader h)
+{
+    h.heldBytes = 0;
+    const auto header = wavFile(h);
+    juce::FileOutputStream out(file);
+    if (!out.openedOk() || !out.write(header.getData(), header.getSize()))
+        return false;
+    out.flush();
+    return out.setPosition(static_cast<juce::int64>(header.getSize()) + h.promisedBytes - 1) &&
+           out.writeByte(0);
+}
+
+juce::StringArray namesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f :
+         folder.findChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false,
+                               "*", juce::File::FollowSymlinks::no))
+        names.add(f.getFileName());
+    names.sort(false);
+    return names;
+}
+
+bool isFifo(const juce::File& f)
+{
+    struct stat status;
+    return ::lstat(f.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+constexpr long memoryLimitKiB = 200 * 1024;
+} // namespace
+
+// Broken input is an error that says what is wrong, never a render padded with silence, and is
+// found before the file is read in: each case ends at once, in little memory, leaving nothing
+// behind.
+TEST(Renderer, RefusesDamagedInputSayingWhy)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto wav = [](auto change)
+    {
+        WavHeader h;
+        change(h);
+        return wavFile(h);
+    };
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock contents;
+        const char* says;
+    } cases[] = {
+        {"claims-4-GB.wav", wav([](WavHeader& h) { h.promisedBytes = 0xfffffff0, h.heldBytes = 352000; }),
+         "is cut short: its header promises 4294967280 bytes of audio, the file holds 352000"},
+        {"header-only.wav", wav([](WavHeader& h) { h.heldBytes = 0; }),
+         "is cut short: its header promises 384000 bytes of audio, the file holds 0"},
+        {"a-third.wav", wav([](WavHeader& h) { h.heldBytes = 128000; }),
+         "is cut short: its header promises 384000 bytes of audio, the file holds 128000"},
+        {"13-bit.wav", wav([](WavHeader& h) { h.tag = 1, h.bits = 13; }),
+         "13-bit integer samples are not supported (8, 16, 24 or 32-bit integer, or 32-bit float)"},
+        {"64-bit-float.wav", wav([](WavHeader& h) { h.bits = 64, h.promisedBytes = h.heldBytes = 768000; }),
+         "64-bit float samples are not supported"},
+        {"adpcm.wav", wav([](WavHeader& h) { h.tag = 2, h.bits = 4; }),
+         "compressed WAV data (format 0x2) is not supported"},
+        {"huge-format.wav", wav([](WavHeader& h) { h.formatChunkSize = 0x7ffffff0; }),
+         "its header is damaged: the 'fmt ' chunk claims 2147483632 bytes"},
+        {"cut.aiff", aiffFile(48000, 1000),
+         "is cut short: its header promises 192008 bytes of audio, the file holds 4008"},
+        {"text.wav", juce::MemoryBlock("not audio at all", 16), "not a WAV or AIFF file"},
+        {"three-channels.wav",
+         wav([](WavHeader& h) { h.channels = 3, h.promisedBytes = h.heldBytes = 48000 * 12; }),
+         "unsupported channel count 3: mono or stereo only"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = folder.getFile().getChildFile(c.name);
+        ASSERT_TRUE(input.replaceWithData(c.contents.getData(), c.contents.getSize()));
+        const auto before = namesIn(folder.getFile());
+        const auto result = runMeasured({host::rendererPath(), input.getFullPathName(),
+                                         folder.getFile().getChildFile("out.wav").getFullPathName()},
+                                        folder.getFile());
+        EXPECT_EQ(result.exitCode, 1) << c.name << "\n" << result.output;
+        EXPECT_TRUE(result.output.contains("cannot read " + input.getFullPathName() + ": " + c.says))
+            << result.output;
+        EXPECT_LT(result.peakKiB, memoryLimitKiB) << c.name;
+        EXPECT_EQ(namesIn(folder.getFile()), before) << c.name << ": nothing is left behind";
+    }
+}
+
+// What the renderer will not write, and says why; a refused output is left exactly as it was, and
+// a link is written through (the link stays a link).
+TEST(Renderer, WritesOnlyWhereItShould)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto file = [&](const char* name) { return folder.getChildFile(name); };
+    const auto input = file("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    ASSERT_TRUE(input.createSymbolicLink(file("input-link.wav"), true));
+    ASSERT_EQ(::mkfifo(file("pipe.wav").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE(file("pipe.wav").createSymbolicLink(file("pipe-link.wav"), true));
+    ASSERT_TRUE(file("nowhere.wav").createSymbolicLink(file("dangling.wav"), true));
+    ASSERT_TRUE(file("folder.wav").createDirectory());
+    ASSERT_TRUE(file("earlier.wav").replaceWithText("an earlier render"));
+    ASSERT_TRUE(file("earlier.wav").createSymbolicLink(file("earlier-link.wav"), true));
+    WavHeader sixHours;
+    sixHours.rf64 = true;
+    sixHours.promisedBytes = 6LL * 3600 * 48000 * 2 * 4;
+    ASSERT_TRUE(writeSparseWav(file("six-hours.wav"), sixHours));
+    juce::MemoryBlock original;
+    ASSERT_TRUE(input.loadFileAsData(original));
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String says;
+    } cases[] = {
+        {{input.getFullPathName(), input.getFullPathName()}, 1, "in.wav: it is the input file"},
+        {{input.getFullPathName(), file("input-link.wav").getFullPathName()}, 1, "it is the input file"},
+        {{file("input-link.wav").getFullPathName(), input.getFullPathName()}, 1, "it is the input file"},
+        {{input.getFullPathName(), file("pipe.wav").getFullPathName()},
+         1,
+         "pipe.wav: not a regular file (a device, pipe or socket)"},
+        {{input.getFullPathName(), file("pipe-link.wav").getFullPathName()},
+         1,
+         "pipe-link.wav: not a regular file"},
+        {{input.getFullPathName(), file("dangling.wav").getFullPathName()},
+         1,
+         "dangling.wav: it is a link to nothing"},
+        {{input.getFullPathName(), file("folder.wav").getFullPathName()}, 1, "folder.wav: is a directory"},
+        {{input.getFullPathName(), file("out.mp3").getFullPathName()},
+         2,
+         "the output's name must end in .wav"},
+        {{folder.getFullPathName(), file("out.wav").getFullPathName()}, 1, "is a directory"},
+        {{file("six-hours.wav").getFullPathName(), file("out.aiff").getFullPathName()},
+         1,
+         "out.aiff: 1036800000 frames are too long for an AIFF file (4 GB at most); write a .wav instead"},
+        {{"--set", "Cutoff=0x10", input.getFullPathName(), file("out.wav").getFullPathName()},
+         2,
+         "not a number"},
+        {{"--preset", "No_Such_Preset", input.getFullPathName(), file("out.wav").getFullPathName()},
+         1,
+         "no such file"},
+    };
+    const auto before = namesIn(folder);
+    for (const auto& c : cases)
+    {
+        juce::StringArray command{host::rendererPath()};
+        command.addArray(c.arguments);
+        const auto result = runMeasured(command, folder);
+        EXPECT_EQ(result.exitCode, c.exitCode) << command.joinIntoString(" ");
+        EXPECT_TRUE(result.output.contains(c.says)) << result.output;
+    }
+    EXPECT_EQ(namesIn(folder), before);
+    juce::MemoryBlock after;
+    ASSERT_TRUE(input.loadFileAsData(after));
+    EXPECT_TRUE(original == after) << "the input is left as it was";
+    EXPECT_TRUE(isFifo(file("pipe.wav")));
+    EXPECT_TRUE(file("pipe-link.wav").isSymbolicLink());
+
+    ASSERT_EQ(
+        run({host::rendererPath(), input.getFullPathName(), file("earlier-link.wav").getFullPathName()}), 0);
+    EXPECT_TRUE(file("earlier-link.wav").isSymbolicLink());
+    EXPECT_EQ(readWav(file("earlier.wav")).getNumSamples(), readWav(input).getNumSamples());
+}
+
+// The output's name says its format: AIFF holds the WAV's samples to 24 bits.
+TEST(Renderer, WritesAiffByItsName)
+{
+    const juce::TemporaryFile input(".wav"), wav(".wav"), aiff(".aiff");
+    auto source = noise(2, 24000, 3);
+    source.applyGain(0.25f);
+    ASSERT_TRUE(writeWav(input.getFile(), source, 48000.0));
+    ASSERT_EQ(run({host::rendererPath(), input.getFile().getFullPathName(), wav.getFile().getFullPathName()}),
+              0);
+    ASSERT_EQ(
+        run({host::rendererPath(), input.getFile().getFullPathName(), aiff.getFile().getFullPathName()}), 0);
+    juce::AiffAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(aiff.getFile().createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->bitsPerSample, 24u);
+    EXPECT_EQ(reader->sampleRate, 48000.0);
+    const auto expected = readWav(wav.getFile());
+    ASSERT_EQ(reader->lengthInSamples, expected.getNumSamples());
+    juce::AudioBuffer<float> actual(2, expected.getNumSamples());
+    reader->read(&actual, 0, actual.getNumSamples(), 0, true, true);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_NEAR(actual.getSample(c, i), expected.getSample(c, i), 1.0f / (1 << 23)) << c << ", " << i;
+}
+
+// A long file streams through in the same small memory as a short one; on a terminal the render
+// shows how far it has got, elsewhere it prints nothing.
+TEST(Renderer, StreamsALongFileInLittleMemory)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("ten-minutes.wav"), output = folder.getChildFile("out.wav");
+    WavHeader ten;
+    ten.promisedBytes = 10 * 60 * 48000 * 2 * 4; // 230 MB, more than the limit: it cannot all be held
+    ASSERT_TRUE(writeSparseWav(input, ten));
+    const auto quiet =
+        runMeasured({host::rendererPath(), input.getFullPathName(), output.getFullPathName()}, folder);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_LT(quiet.peakKiB, memoryLimitKiB);
+    EXPECT_TRUE(quiet.output.isEmpty()) << quiet.output;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        wav.createReaderFor(output.createInputStream().release(), true));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->lengthInSamples, 10 * 60 * 48000);
+    reader.reset();
+
+    // `script` gives the renderer a terminal.
+    const auto onTerminal =
+        runMeasured({"/usr/bin/script", "-qec",
+                     host::rendererPath().quoted('\'') + " " + input.getFullPathName().quoted('\'') + " " +
+                         output.getFullPathName().quoted('\''),
+                     "/dev/null"},
+                    folder);
+    EXPECT_EQ(onTerminal.exitCode, 0);
+    EXPECT_TRUE(onTerminal.output.contains("rendering 50 %")) << onTerminal.output;
+    EXPECT_TRUE(onTerminal.output.contains("rendering 100 %")) << onTerminal.output;
+    output.deleteFile();
+}
+
+// The renderer speaks the choices' names: it lists them with their numbers and takes either.
+TEST(Renderer, TakesAChoiceByItsText)
+{
+    juce::ChildProcess list;
+    ASSERT_TRUE(list.start(juce::StringArray{host::rendererPath(), "--list-parameters"}));
+    const auto listing = list.readAllProcessOutput();
+    EXPECT_TRUE(
+        listing.contains("Filter_Type  0 .. 3  default 0  0 LOWPASS, 1 HIGHPASS, 2 BANDPASS, 3 NOTCH"))
+        << listing;
+    EXPECT_TRUE(listing.contains("LFO_1_Wave  0 .. 6  default 0  0 SINE, 1 SQUARE")) << listing;
+
+    const juce::TemporaryFile input(".wav"), byNumber(".wav"), byText(".wav"), refused(".wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFile().getFullPathName()}), 0);
+    const auto render = [&](const juce::String& setting, const juce::File& out)
+    {
+        return run({host::rendererPath(), "--set", setting, "--set", "LFO_1_Wave=tri", "--set",
+                    "LoFi_Routing=Ring", input.getFile().getFullPathName(), out.getFullPathName()});
+    };
+    ASSERT_EQ(render("Filter_Type=2", byNumber.getFile()), 0);
+    ASSERT_EQ(render("Filter_Type=bandpass", byText.getFile()), 0);
+    const auto a = readWav(byNumber.getFile()), b = readWav(byText.getFile());
+    ASSERT_EQ(a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        EXPECT_EQ(std::memcmp(a.getReadPointer(c), b.getReadPointer(c),
+                              sizeof(float) * static_cast<std::size_t>(a.getNumSamples())),
+                  0);
+
+    juce::ChildProcess wrong;
+    ASSERT_TRUE(wrong.start(juce::StringArray{host::rendererPath(), "--set", "Filter_Type=bandstop",
+                                              input.getFile().getFullPathName(),
+                                              refused.getFile().getFullPathName()}));
+    const auto message = wrong.readAllProcessOutput();
+    ASSERT_TRUE(wrong.waitForProcessToFinish(30000)); // the exit code is only known once it has
+    EXPECT_EQ(wrong.getExitCode(), 2u);
+    EXPECT_TRUE(message.contains("LOWPASS, HIGHPASS, BANDPASS, NOTCH")) << message;
+}
+
+// Rendering as if the song played: the second half of a file rendered from its own position sounds
+// as it does when the whole file is rendered from the song's start (random LFOs included). The
+// file's sound starts a tenth of a second after the half, when every state and ramp of a fresh
+// render has settled on silence; 375-sample blocks at 48 kHz and 120 BPM are 1/64 beat each, so
+// both renders place the LFOs at exactly the same beats.
+TEST(Renderer, RendersFromASongPositionAsWhenPlayedThrough)
+{
+    const int half = 48000, length = 2 * half;
+    auto whole = noise(2, length, 21);
+    whole.applyGain(0.4f);
+    whole.clear(0, half + 4800);
+    juce::AudioBuffer<float> second(2, half);
+    for (int c = 0; c < 2; ++c)
+        second.copyFrom(c, 0, whole, c, half, half);
+    const juce::TemporaryFile wholeIn(".wav"), secondIn(".wav"), wholeOut(".wav"), secondOut(".wav"),
+        freeOut(".wav");
+    ASSERT_TRUE(writeWav(wholeIn.getFile(), whole, 48000.0));
+    ASSERT_TRUE(writeWav(secondIn.getFile(), second, 48000.0));
+
+    const auto render = [](const juce::File& in, const juce::File& out, const char* position)
+    {
+        juce::StringArray args{host::rendererPath(), "--bpm", "120", "--block", "375"};
+        if (position != nullptr)
+            args.addArray(juce::StringArray{"--song-position", position});
+        for (const auto* setting : {"LFO_1_Wave=RND", "LFO_1_Sync=ON", "LFO_1_Synced_Rate=5", "LFO_2_Wave=6",
+                                    "LFO_2_Rate=2.3", "Cutoff=700", "Resonance=60", "Cutoff_Mod_Source=3",
+                                    "Cutoff_Mod_Depth=0.7", "Bits_Mod_Source=2", "Bits_Mod_Depth=0.6"})
+            args.addArray(juce::StringArray{"--set", setting});
+        args.addArray(juce::StringArray{in.getFullPathName(), out.getFullPathName()});
+        return run(args);
+    };
+    ASSERT_EQ(render(wholeIn.getFile(), wholeOut.getFile(), "0"), 0);
+    ASSERT_EQ(render(secondIn.getFile(), secondOut.getFile(), "2"), 0);
+    const auto a = readWav(wholeOut.getFile()), b = readWav(secondOut.getFile());
+    ASSERT_EQ(b.getNumSamples(), half);
+    EXPECT_GT(b.getRMSLevel(0, 0, half), 0.01f);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ(std::memcmp(a.getReadPointer(c, half), b.getReadPointer(c), sizeof(float) * half), 0)
+            << "channel " << c;
+
+    // Without a song position the LFOs run free from the file's start: the halves differ.
+    ASSERT_EQ(render(secondIn.getFile(), freeOut.getFile(), nullptr), 0);
+    EXPECT_NE(
+        std::memcmp(readWav(freeOut.getFile()).getReadPointer(0), b.getReadPointer(0), sizeof(float) * half),
+        0);
+}
+
+// "--preset Hollow_Ox": a plain name is one of the user's presets (the test's HOME holds the
+// factory bank once a processor has started there), and gives what the preset's file gives.
+TEST(Renderer, FindsAPresetByItsName)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE(folder.getFile().createDirectory());
+    const auto input = folder.getFile().getChildFile("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    const auto presets = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                             .getChildFile("Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(presets.createDirectory());
+    const auto mine = presets.getChildFile("Mine_For_The_Renderer.lmp");
+    ASSERT_TRUE(juce::File(LOWMANCER_SOURCE_DIR "/resources/presets/Telephone_Line.lmp").copyFileTo(mine));
+    const auto byName = folder.getFile().getChildFile("name.wav"),
+               byFile = folder.getFile().getChildFile("file.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--preset", "Mine_For_The_Renderer", input.getFullPathName(),
+                   byName.getFullPathName()}),
+              0);
+    ASSERT_EQ(run({host::rendererPath(), "--preset", mine.getFullPathName(), input.getFullPathName(),
+                   byFile.getFullPathName()}),
+              0);
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE(byName.loadFileAsData(a));
+    ASSERT_TRUE(byFile.loadFileAsData(b));
+    EXPECT_TRUE(a == b);
+    mine.deleteFile();
+}
