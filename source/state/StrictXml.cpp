@@ -79,6 +79,27 @@ public:
         return true;
     }
 
+    // A processing instruction: "<?", a name, text without "?>", "?>".
+    bool processingInstruction()
+    {
+        if (!startsWith("<?"))
+            return false;
+        advance(2);
+        std::string_view target;
+        if (!name(target))
+            return false;
+        while (!atEnd() && !startsWith("?>"))
+            advance();
+        if (atEnd())
+            return false;
+        advance(2);
+        return true;
+    }
+
+    // What may stand between tags besides space: a comment or a processing instruction.
+    bool atMarkup() const { return startsWith("<!") || startsWith("<?"); }
+    bool markup() { return startsWith("<?") ? processingInstruction() : comment(); }
+
     bool quotedValue()
     {
         const char quote = peek();
@@ -149,9 +170,9 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
         if (open.empty())
         {
             s.skipSpace();
-            while (s.startsWith("<!"))
+            while (s.atMarkup())
             {
-                if (!s.comment())
+                if (!s.markup())
                     return false;
                 s.skipSpace();
             }
@@ -165,9 +186,9 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
             return false;
 
         const char c = s.peek();
-        if (c == '<' && s.peek(1) == '!')
+        if (s.atMarkup())
         {
-            if (!s.comment())
+            if (!s.markup())
                 return false;
         }
         else if (c == '<' && s.peek(1) == '/')

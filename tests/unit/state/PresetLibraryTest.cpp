@@ -104,7 +104,7 @@ TEST_F(StateTest, LoadingRules)
 
 // What is not a preset file is refused at once and without reading it all: a named pipe (which
 // would block the window for ever), a link to a device that never ends, a file far too big. A
-// hand-edited preset with comments loads.
+// hand-edited preset with comments and processing instructions loads.
 TEST_F(StateTest, OnlyPresetSizedRegularFilesAreRead)
 {
     lowmancer::LowmancerAudioProcessor p;
@@ -134,7 +134,7 @@ TEST_F(StateTest, OnlyPresetSizedRegularFilesAreRead)
     EXPECT_EQ(get(p, "Bits"), 9.0f);
 
     writeText(presetFile("Commented"),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- darker -->\n"
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- darker -->\n<?editor tabs=2?>\n"
               "<Lowmancer>\n  <!-- was 16 -->\n  <PARAM id=\"Bits\" value=\"6.0\"/>\n"
               "</Lowmancer>\n");
     EXPECT_TRUE(P::loadPreset(presetFile("Commented"), p.getParameterState()).wasOk());

@@ -28,6 +28,9 @@ TEST(StrictXml, AcceptsWhatLowmancerWrites)
         // Comments, as a hand-edited preset has them.
         "<?xml version=\"1.0\"?>\n<!-- mine -->\n<Lowmancer><!-- warmer -->"
         "<PARAM id=\"Cutoff\" value=\"900.0\"/><!----></Lowmancer>\n<!-- end -->\n",
+        // Processing instructions, as some editors add them.
+        "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"x.css\"?>\n<Lowmancer><?editor fold?>"
+        "<PARAM id=\"Cutoff\" value=\"900.0\"/></Lowmancer>\n<?end?>\n",
     };
     for (const auto* text : accepted)
         EXPECT_TRUE(plain(text)) << text;
@@ -50,6 +53,8 @@ TEST(StrictXml, RejectsWhatTheFrameworkWouldHalfReadOrLoopOn)
         "<Lowmancer><!-- never closed </Lowmancer>",
         "<Lowmancer><!- -></Lowmancer>",
         "<!-- only a comment -->",
+        "<Lowmancer><? nameless?></Lowmancer>",
+        "<Lowmancer><?never closed </Lowmancer>",
         "<Lowmancer><![CDATA[x]]></Lowmancer>",
         "<!DOCTYPE x><Lowmancer/>",
         "<Lowmancer>&bogus;</Lowmancer>",
