@@ -152,6 +152,7 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
     menu.addItem(redoItem, ("REDO " + history.getRedoName()).trim(), history.canRedo());
     menu.addItem(showModulationItem, "SHOW MODULATION", true, showModulation);
     menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", true, lfosFollowSong.load());
+    menu.addItem(restoreFactoryPresetsItem, "RESTORE FACTORY PRESETS");
     return menu;
 }
 
@@ -162,16 +163,17 @@ void FooterCommands::showConfigMenu(juce::Component& target)
                              .withMinimumWidth(40)
                              .withItemThatMustBeVisible(1);
     juce::WeakReference<FooterCommands> self(this);
+    juce::Component::SafePointer<juce::Component> owner(&target);
     buildConfigMenu(windowSize)
         .showMenuAsync(options,
-                       [self](int result)
+                       [self, owner](int result)
                        {
                            if (self != nullptr)
-                               self->handleConfigMenuResult(result);
+                               self->handleConfigMenuResult(result, owner.getComponent());
                        });
 }
 
-void FooterCommands::handleConfigMenuResult(int result)
+void FooterCommands::handleConfigMenuResult(int result, juce::Component* owner)
 {
     if (windowsettings::isWindowSize(result - windowSizeItems))
     {
@@ -215,9 +217,50 @@ void FooterCommands::handleConfigMenuResult(int result)
         if (onLfoPhaseChanged)
             onLfoPhaseChanged();
         break;
+    case restoreFactoryPresetsItem:
+        restoreFactoryPresets(owner);
+        break;
     default:
         break;
     }
+}
+
+void FooterCommands::restoreFactoryPresets(juce::Component* owner)
+{
+    const juce::String title = "Restore Factory Presets";
+    const juce::Component::SafePointer<juce::Component> ownerPointer(owner);
+    const auto restore = [title, ownerPointer](PresetLibrary& presets, bool replaceChanged)
+    {
+        const int written = presets.restoreFactoryBank(replaceChanged);
+        juce::AlertWindow::showMessageBoxAsync(
+            juce::MessageBoxIconType::InfoIcon, title,
+            written == 0
+                ? juce::String("Every factory preset is in place; nothing was written.")
+                : juce::String(written) + (written == 1 ? " factory preset was" : " factory presets were") +
+                      " written to " + presets.getPresetsDirectory().getFullPathName() + ".",
+            "OK", ownerPointer.getComponent());
+    };
+
+    const auto changed = library.compareWithFactoryBank().changed;
+    if (changed.isEmpty())
+    {
+        restore(library, false);
+        return;
+    }
+    // A preset under a factory name may be the user's own work: never replaced without asking.
+    juce::WeakReference<FooterCommands> self(this);
+    juce::AlertWindow::showYesNoCancelBox(
+        juce::MessageBoxIconType::QuestionIcon, title,
+        "These presets differ from the factory versions:\n\n" + changed.joinIntoString(", ") +
+            "\n\nReplace them with the factory versions? Missing factory presets are written either way.",
+        "Replace", "Keep Mine", "Cancel", owner,
+        juce::ModalCallbackFunction::create(
+            [self, restore](int result)
+            {
+                // 1: Replace, 2: Keep Mine, 0: Cancel.
+                if (self != nullptr && result != 0)
+                    restore(self->library, result == 1);
+            }));
 }
 
 bool FooterCommands::canStartFileBrowser()

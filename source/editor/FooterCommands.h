@@ -26,6 +26,7 @@ public:
         redoItem = 6,
         showModulationItem = 7,
         lfosFollowSongItem = 8,
+        restoreFactoryPresetsItem = 9,
         versionLine = -10,
         // The "WINDOW SIZE" submenu's items are this plus the size in percent.
         windowSizeItems = 1000
@@ -64,7 +65,12 @@ public:
     // The configuration menu with `windowSize` (percent) ticked in its "WINDOW SIZE" submenu, undo
     // and redo naming their steps, and the two switches ticked when on.
     juce::PopupMenu buildConfigMenu(int windowSize) const;
-    void handleConfigMenuResult(int result);
+    // `owner` (if any) is the window any question or message belongs to.
+    void handleConfigMenuResult(int result, juce::Component* owner = nullptr);
+
+    // Writes the factory presets the folder lacks; where the user's files under factory names
+    // differ, asks first whether to replace them. Says what it did.
+    void restoreFactoryPresets(juce::Component* owner);
     void handleSaveDialogResult(const juce::File& chosen, juce::Component* owner = nullptr);
 
     // The message of the last failed save, as shown to the user ("" when none failed).

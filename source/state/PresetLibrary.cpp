@@ -211,23 +211,71 @@ juce::Result PresetLibrary::saveUserDefault()
     return savePreset(parameters.copyState(), getUserDefaultFile());
 }
 
+namespace
+{
+// Calls visit(fileName, data, size) for each preset compiled into the plug-in.
+template <typename Visit>
+void forEachFactoryPreset(Visit&& visit)
+{
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName = BinaryData::originalFilenames[i];
+        int size = 0;
+        const char* data = BinaryData::getNamedResource(BinaryData::namedResourceList[i], size);
+        if (data != nullptr && fileName.endsWith(juce::String(".") + fileExtension))
+            visit(fileName, data, static_cast<std::size_t>(size));
+    }
+}
+} // namespace
+
 bool PresetLibrary::installFactoryBank()
 {
     if (folder.exists() || !folder.createDirectory())
         return false;
-    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
-    {
-        const juce::String fileName = BinaryData::originalFilenames[i];
-        if (!fileName.endsWith(juce::String(".") + fileExtension))
-            continue;
-        int size = 0;
-        const char* data = BinaryData::getNamedResource(BinaryData::namedResourceList[i], size);
-        const auto target = folder.getChildFile(fileName);
-        // Another instance starting at the same moment may have written it already.
-        if (data != nullptr && !target.exists())
-            writeFileSafely(target, data, static_cast<std::size_t>(size));
-    }
+    forEachFactoryPreset(
+        [this](const juce::String& fileName, const char* data, std::size_t size)
+        {
+            const auto target = folder.getChildFile(fileName);
+            // Another instance starting at the same moment may have written it already.
+            if (!target.exists())
+                writeFileSafely(target, data, size);
+        });
     return true;
+}
+
+PresetLibrary::FactoryBankDifferences PresetLibrary::compareWithFactoryBank() const
+{
+    FactoryBankDifferences differences;
+    forEachFactoryPreset(
+        [&](const juce::String& fileName, const char* data, std::size_t size)
+        {
+            const auto target = folder.getChildFile(fileName);
+            juce::MemoryBlock bytes;
+            if (!target.exists() && !target.isSymbolicLink())
+                differences.missing.add(target.getFileNameWithoutExtension());
+            else if (!readPresetFile(target, bytes) || bytes != juce::MemoryBlock(data, size))
+                differences.changed.add(target.getFileNameWithoutExtension());
+        });
+    return differences;
+}
+
+int PresetLibrary::restoreFactoryBank(bool replaceChanged)
+{
+    const auto differences = compareWithFactoryBank();
+    if (!folder.isDirectory() && !folder.createDirectory())
+        return 0;
+    int written = 0;
+    forEachFactoryPreset(
+        [&](const juce::String& fileName, const char* data, std::size_t size)
+        {
+            const auto target = folder.getChildFile(fileName);
+            const auto name = target.getFileNameWithoutExtension();
+            if ((differences.missing.contains(name) ||
+                 (replaceChanged && differences.changed.contains(name))) &&
+                writeFileSafely(target, data, size))
+                ++written;
+        });
+    return written;
 }
 
 void PresetLibrary::loadStartupPreset(const juce::String& fallbackPresetName)

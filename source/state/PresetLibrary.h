@@ -89,6 +89,18 @@ public:
     // preset the user deleted stays deleted. Returns whether the bank was written.
     bool installFactoryBank();
 
+    // The factory presets whose files are gone from the folder, and those whose files differ
+    // from the factory version (edited, or not readable as a preset), by name.
+    struct FactoryBankDifferences
+    {
+        juce::StringArray missing, changed;
+    };
+    FactoryBankDifferences compareWithFactoryBank() const;
+
+    // Writes the missing factory presets again, and with `replaceChanged` the changed ones too;
+    // returns how many files were written.
+    int restoreFactoryBank(bool replaceChanged);
+
     // The start-up step: the factory bank for a new user (installFactoryBank), then the user
     // default if it exists, otherwise the fallback preset, otherwise the defaults and "INIT".
     void loadStartupPreset(const juce::String& fallbackPresetName);

@@ -194,12 +194,13 @@ TEST_F(EditorTest, ConfigurationMenu)
                     {5, "UNDO", false},
                     {6, "REDO", false},
                     {7, "SHOW MODULATION", true},
-                    {8, "LFOS FOLLOW THE SONG", true}};
+                    {8, "LFOS FOLLOW THE SONG", true},
+                    {9, "RESTORE FACTORY PRESETS", true}};
     juce::PopupMenu::MenuItemIterator items(menu);
     int i = 0;
     while (items.next())
     {
-        ASSERT_LT(i, 10);
+        ASSERT_LT(i, static_cast<int>(std::size(expected)));
         EXPECT_EQ(items.getItem().itemID, expected[i].id);
         EXPECT_EQ(items.getItem().text, expected[i].text);
         EXPECT_EQ(items.getItem().isEnabled, expected[i].enabled);
@@ -207,7 +208,7 @@ TEST_F(EditorTest, ConfigurationMenu)
         EXPECT_EQ(items.getItem().subMenu != nullptr, i == 5);
         ++i;
     }
-    EXPECT_EQ(i, 10);
+    EXPECT_EQ(i, static_cast<int>(std::size(expected)));
 
     // The sizes, the current one ticked.
     juce::PopupMenu::MenuItemIterator last(menu);
@@ -450,4 +451,63 @@ TEST_F(EditorTest, WithoutAFileBrowserThePathIsShown)
     EXPECT_TRUE(shown(FooterCommands::goToCrashLog).endsWith("LowmancerLog.txt"));
     ::setenv("PATH", path.toRawUTF8(), 1);
     emptyFolder.getFile().deleteRecursively();
+}
+
+// "RESTORE FACTORY PRESETS" asks before replacing a changed factory preset (Keep Mine writes only
+// what is missing, Cancel writes nothing) and always says what it did.
+TEST_F(EditorTest, RestoringTheFactoryPresetsAsksBeforeReplacingChanges)
+{
+    auto& footer = editor->getContent().getFooter();
+    const auto folder = P::getPresetsDirectory();
+    processor->getPresetLibrary().restoreFactoryBank(true); // whatever earlier tests left there
+    ASSERT_TRUE(folder.getChildFile("Radio_Static.lmp").replaceWithText("edited"));
+    ASSERT_TRUE(folder.getChildFile("Tape_Wobble.lmp").deleteFile());
+    const auto modal = []
+    { return dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent()); };
+    const auto choose = [&](const char* button)
+    {
+        footer.getCommands().handleConfigMenuResult(FooterCommands::restoreFactoryPresetsItem, &footer);
+        testing_support::pumpMessages(50);
+        auto* question = modal();
+        EXPECT_NE(question, nullptr);
+        if (question == nullptr)
+            return juce::String();
+        const auto asked = question->getName();
+        EXPECT_TRUE(question->getDescription().contains("Radio_Static")) << question->getDescription();
+        findButton(*question, button)->triggerClick();
+        testing_support::pumpMessages(50);
+        return asked;
+    };
+    const auto dismissMessage = [&]
+    {
+        auto* message = modal();
+        if (message == nullptr)
+            return juce::String();
+        // The window describes itself as "title. message".
+        const auto text = message->getDescription().fromFirstOccurrenceOf(". ", false, false);
+        message->exitModalState(0);
+        testing_support::pumpMessages(50);
+        return text;
+    };
+
+    juce::String said;
+    EXPECT_EQ(choose("Cancel"), "Restore Factory Presets");
+    EXPECT_EQ(dismissMessage(), "") << "Cancel writes nothing and says nothing";
+    EXPECT_FALSE(folder.getChildFile("Tape_Wobble.lmp").exists());
+
+    choose("Keep Mine");
+    said = dismissMessage();
+    EXPECT_TRUE(said.startsWith("1 factory preset was written to")) << said;
+    EXPECT_TRUE(folder.getChildFile("Tape_Wobble.lmp").existsAsFile());
+    EXPECT_EQ(folder.getChildFile("Radio_Static.lmp").loadFileAsString(), "edited");
+
+    choose("Replace");
+    said = dismissMessage();
+    EXPECT_TRUE(said.startsWith("1 factory preset was written to")) << said;
+    EXPECT_NE(folder.getChildFile("Radio_Static.lmp").loadFileAsString(), "edited");
+
+    footer.getCommands().handleConfigMenuResult(FooterCommands::restoreFactoryPresetsItem, &footer);
+    testing_support::pumpMessages(50);
+    EXPECT_EQ(dismissMessage(), "Every factory preset is in place; nothing was written.")
+        << "no question then";
 }

@@ -68,3 +68,44 @@ TEST_F(StateTest, ANewUserGetsTheFactoryBankFromThePlugInOnce)
     EXPECT_EQ(folder.getChildFile("Radio_Static.lmp").loadFileAsString(), "edited");
     EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles, "*.lmp"), shipped.size() - 1);
 }
+
+// The way back to the factory bank: what is missing is written again; what the user changed under
+// a factory name is named, and replaced only when asked; the user's own presets are never touched.
+TEST_F(StateTest, TheFactoryBankCanBeRestored)
+{
+    const auto folder = P::getPresetsDirectory();
+    folder.deleteRecursively();
+    lowmancer::LowmancerAudioProcessor p;
+    auto& library = p.getPresetLibrary();
+    const auto unchanged = library.compareWithFactoryBank();
+    EXPECT_TRUE(unchanged.missing.isEmpty() && unchanged.changed.isEmpty());
+    EXPECT_EQ(library.restoreFactoryBank(true), 0) << "nothing to write";
+
+    ASSERT_TRUE(folder.getChildFile("Tape_Wobble.lmp").deleteFile());
+    writeText(folder.getChildFile("Radio_Static.lmp"), "edited");
+    ASSERT_TRUE(folder.getChildFile("Hollow_Ox.lmp").deleteFile());
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(folder.getChildFile("Hollow_Ox.lmp"), true));
+    writeText(folder.getChildFile("Mine.lmp"), "my own");
+    const auto differences = library.compareWithFactoryBank();
+    EXPECT_EQ(differences.missing, juce::StringArray({"Tape_Wobble"}));
+    auto changed = differences.changed;
+    changed.sort(false);
+    EXPECT_EQ(changed, juce::StringArray({"Hollow_Ox", "Radio_Static"}));
+
+    EXPECT_EQ(library.restoreFactoryBank(false), 1);
+    EXPECT_TRUE(folder.getChildFile("Tape_Wobble.lmp").existsAsFile());
+    EXPECT_EQ(folder.getChildFile("Radio_Static.lmp").loadFileAsString(), "edited") << "kept without asking";
+
+    EXPECT_EQ(library.restoreFactoryBank(true), 2);
+    const juce::File shipped(LOWMANCER_SOURCE_DIR "/resources/presets");
+    for (const auto* name : {"Radio_Static.lmp", "Hollow_Ox.lmp"})
+    {
+        juce::MemoryBlock expected, written;
+        shipped.getChildFile(name).loadFileAsData(expected);
+        folder.getChildFile(name).loadFileAsData(written);
+        EXPECT_EQ(written, expected) << name;
+    }
+    EXPECT_FALSE(folder.getChildFile("Hollow_Ox.lmp").isSymbolicLink());
+    EXPECT_EQ(folder.getChildFile("Mine.lmp").loadFileAsString(), "my own");
+    EXPECT_TRUE(library.compareWithFactoryBank().changed.isEmpty());
+}
