@@ -448,7 +448,13 @@ TEST_F(EditorTest, EveryKindOfActionIsOneUndoStep)
     }
 
     // The configuration menu and the keys reach the same history, and undo writes with gestures.
-    EXPECT_EQ(footer.getCommands().buildConfigMenu(100).getNumItems(), 10);
+    {
+        const auto menu = footer.getCommands().buildConfigMenu(100);
+        bool undoOffered = false;
+        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
+            undoOffered |= item.getItem().itemID == FooterCommands::undoItem && item.getItem().isEnabled;
+        EXPECT_TRUE(undoOffered);
+    }
     const auto last = stateOf(*processor);
     gestures.clear();
     EXPECT_TRUE(editor->keyPressed(juce::KeyPress('z', Mods::commandModifier, 0)));
