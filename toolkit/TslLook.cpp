@@ -1,4 +1,5 @@
 #include "toolkit/TslLook.h"
+#include "toolkit/TslTypeface.h"
 
 #include <BinaryData.h>
 
@@ -24,8 +25,8 @@ void fillSheen(juce::Graphics& g, float width, float height)
 } // namespace
 
 TslLook::TslLook()
-    : typeface(juce::Typeface::createSystemTypefaceFor(BinaryData::RobotoMedium_ttf,
-                                                       static_cast<size_t>(BinaryData::RobotoMedium_ttfSize)))
+    : typeface(new TslTypeface(BinaryData::RobotoMedium_ttf,
+                               static_cast<std::size_t>(BinaryData::RobotoMedium_ttfSize)))
 {
     using namespace juce;
     setColour(PopupMenu::textColourId, lightGrey);

@@ -6,7 +6,7 @@ namespace tsl
 {
 
 // The toolkit's drawing style: dark grey, light grey and teal, every font in the embedded Roboto
-// Medium.
+// Medium (see TslTypeface for the characters it lacks).
 class TslLook : public juce::LookAndFeel_V2
 {
 public:

@@ -511,3 +511,45 @@ TEST_F(EditorTest, RestoringTheFactoryPresetsAsksBeforeReplacingChanges)
     EXPECT_EQ(dismissMessage(), "Every factory preset is in place; nothing was written.")
         << "no question then";
 }
+
+// A preset named in a script Roboto lacks is drawn in an installed system font, not as nothing or
+// boxes; Latin names stay Roboto. The footer is photographed for people to look at.
+TEST_F(EditorTest, NamesInOtherScriptsAreDrawnInASystemFont)
+{
+    auto& label = editor->getContent().getFooter().getPresetNameLabel();
+    const auto photograph = [&](const juce::String& name)
+    {
+        processor->getCurrentPreset().set(name, "/nowhere/" + name + ".lmp");
+        const auto image = render();
+        return image.getClippedImage(editor->getLocalArea(&label, label.getLocalBounds()));
+    };
+    const auto ink = [](const juce::Image& image)
+    {
+        const auto background = image.getPixelAt(0, 0);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt(x, y) != background ? 1 : 0;
+        return count;
+    };
+    const auto katakana =
+        photograph(juce::CharPointer_UTF8("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88")); // テスト
+    const auto kanji = photograph(juce::CharPointer_UTF8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e")); // 日本語
+    const auto latin = photograph("Hollow_Ox");
+    EXPECT_GT(ink(katakana), 40);
+    EXPECT_GT(ink(kanji), 40);
+    EXPECT_GT(ink(latin), 40);
+    bool same = true;
+    for (int y = 0; y < katakana.getHeight(); ++y)
+        for (int x = 0; x < katakana.getWidth(); ++x)
+            same = same && katakana.getPixelAt(x, y) == kanji.getPixelAt(x, y);
+    EXPECT_FALSE(same) << "each character its own glyph, not one box for all";
+
+
+    photograph(
+        juce::CharPointer_UTF8("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"));
+    const auto photo = juce::File(LOWMANCER_BINARY_DIR "/footer-japanese.png");
+    photo.deleteFile();
+    juce::FileOutputStream out(photo);
+    juce::PNGImageFormat().writeImageToStream(render(), out);
+}
