@@ -140,7 +140,7 @@ private:
 };
 } // namespace
 
-bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
+bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth, int maximumElements)
 {
     if (data == nullptr)
         return false;
@@ -165,6 +165,7 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
 
     std::vector<std::string_view> open, attributes;
     bool rootSeen = false;
+    int elements = 0;
     while (true)
     {
         if (open.empty())
@@ -207,7 +208,7 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth)
         {
             s.advance();
             std::string_view tag;
-            if (!s.name(tag))
+            if (!s.name(tag) || ++elements > maximumElements)
                 return false;
             attributes.clear();
             while (true)

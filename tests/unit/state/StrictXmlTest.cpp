@@ -76,7 +76,7 @@ TEST(StrictXml, RejectsWhatTheFrameworkWouldHalfReadOrLoopOn)
     EXPECT_FALSE(plain(withZero));
 }
 
-TEST(StrictXml, LimitsTheNestingDepth)
+TEST(StrictXml, LimitsTheNestingDepthAndTheElementCount)
 {
     std::string deep;
     for (int i = 0; i < 40; ++i)
@@ -90,4 +90,16 @@ TEST(StrictXml, LimitsTheNestingDepth)
     for (std::size_t i = 0; i < 200000; ++i)
         veryDeep.replace(i * 3, 3, "<a>");
     EXPECT_FALSE(plain(veryDeep)) << "never handed to a recursive parser";
+
+    // A thousand elements pass, one more does not: a 1 MB preset of tiny elements would otherwise
+    // hold the window for a tenth of a second while applied.
+    const auto withChildren = [](int count)
+    {
+        std::string text = "<Lowmancer>";
+        for (int i = 1; i < count; ++i)
+            text += "<PARAM id=\"Cutoff\" value=\"900\"/>";
+        return text + "</Lowmancer>";
+    };
+    EXPECT_TRUE(plain(withChildren(1000)));
+    EXPECT_FALSE(plain(withChildren(1001)));
 }
