@@ -1,6 +1,7 @@
 // Instantiates the LV2 binary directly through its descriptor, as a host would, with the features
-// and options a host may or may not pass: whatever is missing or odd, instantiate returns null or
-// an instance that activates and is freed, never a crash. (Running audio is the host tests' part.)
+// and options a host may or may not pass: whatever is missing or odd, instantiate returns null (and
+// says why on stderr) or an instance that activates and is freed, never a crash. (Running audio is
+// the host tests' part.)
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -44,19 +47,43 @@ struct Setup
     bool map, options, bounded, maxBlockOption;
     double sampleRate;
     std::int32_t maxBlock;
-    bool instantiates;
+    std::size_t intBytes; // how long the host's atom:Int block lengths are
+    const char* refusal;  // what stderr says, or nullptr when an instance is made
 };
 
 const Setup setups[] = {
-    {"everything", true, true, true, true, 48000.0, 512, true},
-    {"no urid:map", false, true, true, true, 48000.0, 512, false},
-    {"no options", true, false, true, true, 48000.0, 512, false},
-    {"no bounded block length", true, true, false, true, 48000.0, 512, false},
-    {"no maximum block length option", true, true, true, false, 48000.0, 512, false},
-    {"a sample rate of 0", true, true, true, true, 0.0, 512, true},
-    {"a maximum block of 0", true, true, true, true, 44100.0, 0, true},
-    {"a maximum block of 1,000,000", true, true, true, true, 96000.0, 1000000, true},
+    {"everything", true, true, true, true, 48000.0, 512, 4, nullptr},
+    {"no urid:map", false, true, true, true, 48000.0, 512, 4, "no URID map"},
+    {"no options", true, false, true, true, 48000.0, 512, 4, "passes no options"},
+    {"no bounded block length", true, true, false, true, 48000.0, 512, 4, "bounded block lengths"},
+    {"no maximum block length option", true, true, true, false, 48000.0, 512, 4, "maximum block length"},
+    {"a sample rate of 0", true, true, true, true, 0.0, 512, 4, nullptr},
+    {"a maximum block of 0", true, true, true, true, 44100.0, 0, 4, nullptr},
+    {"a maximum block of 1,000,000", true, true, true, true, 96000.0, 1000000, 4, nullptr},
+    // Audacity 3.2 types its block lengths atom:Int but makes them 8 bytes long.
+    {"8-byte atom:Int block lengths", true, true, true, true, 44100.0, 8192, 8, nullptr},
 };
+
+// What a call writes to stderr.
+template <typename Call>
+std::string stderrOf(Call&& call)
+{
+    std::fflush(stderr);
+    char path[] = "/tmp/lowmancer-stderr-XXXXXX";
+    const int file = mkstemp(path);
+    const int saved = dup(2);
+    dup2(file, 2);
+    call();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text(4096, '\0');
+    const auto length = pread(file, text.data(), text.size(), 0);
+    close(file);
+    unlink(path);
+    text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return text;
+}
 } // namespace
 
 TEST(Lv2Instantiate, MissingFeaturesAndOddOptions)
@@ -73,13 +100,15 @@ TEST(Lv2Instantiate, MissingFeaturesAndOddOptions)
     {
         SCOPED_TRACE(s.name);
         UridMap map;
-        const std::int32_t minBlock = 1, maxBlock = s.maxBlock;
+        // Block lengths as the host stores them: 4 bytes, or 8 (the value in the low bytes).
+        const std::int64_t minBlock = 1, maxBlock = s.maxBlock;
+        const auto intBytes = static_cast<uint32_t>(s.intBytes);
         const float sampleRate = static_cast<float>(s.sampleRate);
         std::vector<LV2_Options_Option> options;
         if (s.maxBlockOption)
-            options.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__maxBlockLength), sizeof maxBlock,
+            options.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__maxBlockLength), intBytes,
                                map("http://lv2plug.in/ns/ext/atom#Int"), &maxBlock});
-        options.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__minBlockLength), sizeof minBlock,
+        options.push_back({LV2_OPTIONS_INSTANCE, 0, map(LV2_BUF_SIZE__minBlockLength), intBytes,
                            map("http://lv2plug.in/ns/ext/atom#Int"), &minBlock});
         options.push_back({LV2_OPTIONS_INSTANCE, 0, map("http://lv2plug.in/ns/ext/parameters#sampleRate"),
                            sizeof sampleRate, map("http://lv2plug.in/ns/ext/atom#Float"), &sampleRate});
@@ -97,11 +126,19 @@ TEST(Lv2Instantiate, MissingFeaturesAndOddOptions)
             features.push_back(&boundedFeature);
         features.push_back(nullptr);
 
-        LV2_Handle instance =
-            descriptor->instantiate(descriptor, s.sampleRate, bundlePath().c_str(), features.data());
-        EXPECT_EQ(instance != nullptr, s.instantiates);
+        LV2_Handle instance = nullptr;
+        const auto said = stderrOf(
+            [&] {
+                instance =
+                    descriptor->instantiate(descriptor, s.sampleRate, bundlePath().c_str(), features.data());
+            });
+        EXPECT_EQ(instance != nullptr, s.refusal == nullptr);
         if (instance == nullptr)
+        {
+            EXPECT_NE(said.find("Lowmancer (LV2): not instantiated: "), std::string::npos) << said;
+            EXPECT_NE(said.find(s.refusal == nullptr ? "" : s.refusal), std::string::npos) << said;
             continue;
+        }
 
         descriptor->activate(instance);
         descriptor->deactivate(instance);
