@@ -15,6 +15,7 @@ namespace lowmancer
 //
 // Documents are checked with this before the framework's parser sees them: that parser accepts
 // some broken documents half-read and can loop for ever on others.
-bool isPlainXmlDocument(const char* text, std::size_t size, int maximumDepth = 32, int maximumElements = 1000);
+bool isPlainXmlDocument(const char* text, std::size_t size, int maximumDepth = 32,
+                        int maximumElements = 1000);
 
 } // namespace lowmancer

@@ -545,7 +545,6 @@ TEST_F(EditorTest, NamesInOtherScriptsAreDrawnInASystemFont)
             same = same && katakana.getPixelAt(x, y) == kanji.getPixelAt(x, y);
     EXPECT_FALSE(same) << "each character its own glyph, not one box for all";
 
-
     photograph(
         juce::CharPointer_UTF8("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"));
     const auto photo = juce::File(LOWMANCER_BINARY_DIR "/footer-japanese.png");
