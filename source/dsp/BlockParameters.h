@@ -20,6 +20,12 @@ public:
             values[static_cast<std::size_t>(info.index)] = info.defaultValue;
     }
 
+    // The values as read, indexed like the parameter table.
+    explicit BlockParameters(const std::array<float, numParameters>& read) noexcept
+        : values(read)
+    {
+    }
+
     float& operator[](int index) noexcept { return values[static_cast<std::size_t>(index)]; }
     float operator[](int index) const noexcept { return values[static_cast<std::size_t>(index)]; }
 

@@ -91,6 +91,18 @@ float amplitudeGainFor(float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow(10.0f, decibels * 0.05f) : 0.0f;
 }
+
+// The gain for the amplitude parameter, worked out again only when the parameter moves: a power
+// in every block would be a good part of a short block's cost.
+float cachedAmplitudeGain(float decibels, float& lastDecibels, float& lastGain) noexcept
+{
+    if (!(decibels == lastDecibels))
+    {
+        lastDecibels = decibels;
+        lastGain = amplitudeGainFor(decibels);
+    }
+    return lastGain;
+}
 } // namespace
 
 SignalChain::SignalChain()
@@ -160,7 +172,7 @@ void SignalChain::setParameters(const BlockParameters& p) noexcept
     rateBase = static_cast<float>(roundToIndex(p[P::rate]));
     bitsBase = static_cast<float>(roundToIndex(p[P::bits]));
     lofiRouting = p.lofiRouting();
-    amplitudeSmoother.setTargetValue(amplitudeGainFor(p[P::amplitude]));
+    amplitudeSmoother.setTargetValue(cachedAmplitudeGain(p[P::amplitude], amplitudeDecibels, amplitudeGain));
     dryWetSmoother.setTargetValue(p.inDspUnits(P::dryWetMix));
 
     for (int n = 0; n < static_cast<int>(lfos.size()); ++n)

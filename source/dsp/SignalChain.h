@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace lowmancer
@@ -208,6 +209,8 @@ private:
     int capacity = 0;
 
     juce::LinearSmoothedValue<float> cutoffSmoother, driveSmoother, amplitudeSmoother, dryWetSmoother;
+    // The amplitude parameter the gain was last worked out for (none yet), and that gain.
+    float amplitudeDecibels = std::numeric_limits<float>::quiet_NaN(), amplitudeGain = 0.0f;
 
     std::array<ModSetting, numModTargets> modSettings;
     float resonanceScale = 1.0f;

@@ -80,8 +80,19 @@ constexpr std::array<float, numSyncedRates> syncedRateCyclesPerBar{
     0.125f,       0.25f, 0.5f,         1.0f,  4.0f / 3.0f,   2.0f,  8.0f / 3.0f,   4.0f,  16.0f / 3.0f, 8.0f,
     32.0f / 3.0f, 16.0f, 64.0f / 3.0f, 32.0f, 128.0f / 3.0f, 64.0f, 256.0f / 3.0f, 128.0f};
 
-// Nearest integer, halves to even (the rounding of every discrete parameter value).
-int roundToIndex(float value) noexcept;
+// Nearest integer, halves to even (the rounding of every discrete parameter value). Anything that
+// is not a number or lies far outside every choice range maps to -1, which names no entry: callers
+// then fall back to their "unknown value" behaviour.
+inline int roundToIndex(float value) noexcept
+{
+    if (!(value < 1.0e6f && value > -1.0e6f))
+        return -1;
+    // Adding 1.5 * 2^23 leaves no fraction bits, so the sum is rounded to an integer with halves
+    // to even (the default rounding); subtracting it again is exact. The same as std::nearbyint
+    // here, without a library call in every block.
+    constexpr float shift = 12582912.0f;
+    return static_cast<int>((value + shift) - shift);
+}
 
 // The text of entry `index`, or nullptr when the index names no entry.
 template <std::size_t N>

@@ -82,11 +82,13 @@ bool LowmancerAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts)
 
 BlockParameters LowmancerAudioProcessor::readParameters() const noexcept
 {
-    BlockParameters p;
+    std::array<float, numParameters> read;
     for (const auto& info : parameterTable())
-        p[info.index] = withinRange(
-            rawValues[static_cast<std::size_t>(info.index)]->load(std::memory_order_relaxed), info);
-    return p;
+    {
+        const auto i = static_cast<std::size_t>(info.index);
+        read[i] = withinRange(rawValues[i]->load(std::memory_order_relaxed), info);
+    }
+    return BlockParameters(read);
 }
 
 void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
