@@ -15,6 +15,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -493,6 +494,166 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     ASSERT_EQ(out.getNumSamples(), length);
     EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), settledAt), -1);
 }
+
+namespace
+{
+// Our state with the LFOs following the song, as choosing "LFOS FOLLOW THE SONG" and saving would
+// leave it: the document after its binary header ("VC2!", then the text's length) gains the
+// element that says so. Whatever a wrapper keeps around the document stays as it was.
+juce::MemoryBlock withSongMode(const juce::MemoryBlock& state)
+{
+    const juce::String magic("VC2!");
+    const auto* bytes = static_cast<const char*>(state.getData());
+    const auto size = state.getSize();
+    for (std::size_t at = 0; at + 8 <= size; ++at)
+    {
+        if (std::memcmp(bytes + at, magic.toRawUTF8(), 4) != 0)
+            continue;
+        juce::uint32 textLength = 0;
+        std::memcpy(&textLength, bytes + at + 4, 4);
+        if (at + 8 + textLength > size)
+            break;
+        auto text = juce::String::fromUTF8(bytes + at + 8, static_cast<int>(textLength));
+        const int closing = text.lastIndexOf("</");
+        if (closing < 0)
+            break;
+        text = text.substring(0, closing) + "<LFO_Phase LFO_Phase=\"song\"/>" + text.substring(closing);
+        juce::MemoryOutputStream out;
+        out.write(bytes, at + 4);
+        const auto utf8 = text.toStdString();
+        out.writeInt(static_cast<int>(utf8.size()));
+        out.write(utf8.data(), utf8.size());
+        out.write(bytes + at + 8 + textLength, size - (at + 8 + textLength));
+        return out.getMemoryBlock();
+    }
+    ADD_FAILURE() << "no Lowmancer state document found";
+    return state;
+}
+
+juce::int64 readInt64(const char* at)
+{
+    juce::int64 v = 0;
+    std::memcpy(&v, at, 8);
+    return v;
+}
+
+// A VST3 state as Ardour keeps it (Steinberg's preset layout: a header, the chunks, and a list of
+// each chunk's id, place and size): the component's chunk with the song mode, the rest as it was.
+juce::MemoryBlock vst3WithSongMode(const juce::MemoryBlock& state)
+{
+    const auto* bytes = static_cast<const char*>(state.getData());
+    constexpr std::size_t header = 4 + 4 + 32 + 8;
+    if (state.getSize() < header || std::memcmp(bytes, "VST3", 4) != 0)
+        return withSongMode(state);
+    const auto listAt = static_cast<std::size_t>(readInt64(bytes + 40));
+    juce::int32 count = 0;
+    std::memcpy(&count, bytes + listAt + 4, 4);
+    juce::MemoryOutputStream out;
+    out.write(bytes, header);
+    juce::MemoryOutputStream list;
+    list.write("List", 4);
+    list.writeInt(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const char* entry = bytes + listAt + 8 + static_cast<std::size_t>(i) * 20;
+        juce::MemoryBlock chunk(bytes + readInt64(entry + 4),
+                                static_cast<std::size_t>(readInt64(entry + 12)));
+        if (std::memcmp(entry, "Comp", 4) == 0)
+            chunk = withSongMode(chunk);
+        list.write(entry, 4);
+        list.writeInt64(static_cast<juce::int64>(out.getPosition()));
+        list.writeInt64(static_cast<juce::int64>(chunk.getSize()));
+        out.write(chunk.getData(), chunk.getSize());
+    }
+    const auto newListAt = static_cast<juce::int64>(out.getPosition());
+    out.write(list.getData(), list.getDataSize());
+    auto result = out.getMemoryBlock();
+    std::memcpy(static_cast<char*>(result.getData()) + 40, &newListAt, 8);
+    return result;
+}
+
+// Switches the saved instance of a session to "LFOS FOLLOW THE SONG", in the state Ardour keeps:
+// a VST's base64 chunk in the session file, an LV2's state string (JUCE's own base64) in the
+// session's plugins folder.
+bool switchSavedStateToSong(const juce::File& session, bool vst3)
+{
+    int switched = 0;
+    const auto file = session.getChildFile("lowmancer.ardour");
+    auto text = file.loadFileAsString();
+    for (int at = text.indexOf("<chunk"); at >= 0; at = text.indexOf(at + 1, "<chunk"))
+    {
+        const int start = text.indexOf(at, ">") + 1;
+        const int end = text.indexOf(start, "</chunk>");
+        juce::MemoryOutputStream decoded;
+        if (!juce::Base64::convertFromBase64(decoded, text.substring(start, end).removeCharacters(" \n\r\t")))
+            continue;
+        const auto changed =
+            vst3 ? vst3WithSongMode(decoded.getMemoryBlock()) : withSongMode(decoded.getMemoryBlock());
+        text = text.substring(0, start) + juce::Base64::toBase64(changed.getData(), changed.getSize()) +
+               text.substring(end);
+        ++switched;
+    }
+    if (switched > 0 && !file.replaceWithText(text, false, false, "\n"))
+        return false;
+    for (const auto& entry : juce::RangedDirectoryIterator(session.getChildFile("plugins"), true, "state.ttl",
+                                                           juce::File::findFiles))
+    {
+        const auto ttl = entry.getFile().loadFileAsString();
+        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
+                                 .upToFirstOccurrenceOf("\"", false, false);
+        juce::MemoryBlock block;
+        if (encoded.isEmpty() || !block.fromBase64Encoding(encoded))
+            continue;
+        if (!entry.getFile().replaceWithText(ttl.replace(encoded, withSongMode(block).toBase64Encoding()),
+                                             false, false, "\n"))
+            return false;
+        ++switched;
+    }
+    return switched > 0;
+}
+
+} // namespace
+
+// "LFOS FOLLOW THE SONG" in Ardour: the saved instance switched to the song mode, the session
+// reopened twice and run on silence with the transport stopped for a short and a long while (in
+// free mode the LFOs run on meanwhile), then the same range bounced "with processing" each time:
+// the two bounces are the same, sample for sample, random LFOs included, and the reopened
+// instance reports the mode. Ardour 7.3 gives the VST3 and VST 2.4 builds the song's position
+// during such a bounce but tells an LV2 plug-in nothing (no time:Position), and its export cannot
+// run from the headless Lua host (it aborts), so the LV2 is left out here.
+using ArdourVst = Ardour;
+TEST_P(ArdourVst, SongModeBouncesTheSameWhateverRanBefore)
+{
+    const std::vector<Setting> setting{
+        {P::lfo1Wave, 5},          {P::lfo1Sync, 1},      {P::lfo1SyncedRate, 5}, {P::lfo2Wave, 6},
+        {P::lfo2Rate, 2.3f},       {P::cutoff, 700},      {P::resonance, 60},     {P::cutoffModSource, 3},
+        {P::cutoffModDepth, 0.7f}, {P::bitsModSource, 2}, {P::bitsModDepth, 0.6f}};
+    ASSERT_TRUE(ardour("save", {controls(setting)}).contains("done"));
+    const auto freeRun = [&](const char* snapshot, int idleMs)
+    {
+        return readBounce(result(ardour("rebounce", {"LM_SNAPSHOT=" + juce::String(snapshot),
+                                                     "LM_IDLE_MS=" + juce::String(idleMs)}),
+                                 "out"));
+    };
+    // Free mode first: what ran before the bounce shows in it.
+    const auto freeShort = freeRun("free_short", 200), freeLong = freeRun("free_long", 1700);
+    ASSERT_EQ(freeShort.getNumSamples(), length);
+    ASSERT_EQ(freeLong.getNumSamples(), length);
+    EXPECT_NE(firstDifference(freeShort, freeLong, settledAt), -1) << "free LFOs run on while stopped";
+
+    ASSERT_TRUE(switchSavedStateToSong(session, GetParam() == Format::vst3));
+    const auto songShort = freeRun("song_short", 200), songLong = freeRun("song_long", 1700);
+    ASSERT_EQ(songShort.getNumSamples(), length);
+    ASSERT_EQ(songLong.getNumSamples(), length);
+    EXPECT_GT(songShort.getRMSLevel(0, 0, length), 0.01f);
+    EXPECT_EQ(firstDifference(songShort, songLong), -1);
+    EXPECT_TRUE(savedPluginStates(session, "song_long").contains("LFO_Phase=\"song\""))
+        << "the reopened instance follows the song";
+}
+
+INSTANTIATE_TEST_SUITE_P(Daw, ArdourVst, testing::Values(Format::vst3, Format::vst2),
+                         [](const testing::TestParamInfo<Format>& info)
+                         { return std::string(nameOf(info.param)); });
 
 INSTANTIATE_TEST_SUITE_P(Daw, Ardour, testing::Values(Format::vst3, Format::vst2, Format::lv2),
                          [](const testing::TestParamInfo<Format>& info)
