@@ -572,9 +572,8 @@ juce::MemoryBlock vst3WithSongMode(const juce::MemoryBlock& state)
     return result;
 }
 
-// Switches the saved instance of a session to "LFOS FOLLOW THE SONG", in the state Ardour keeps:
-// a VST's base64 chunk in the session file, an LV2's state string (JUCE's own base64) in the
-// session's plugins folder.
+// Switches the saved instance of a session to "LFOS FOLLOW THE SONG", in the state Ardour keeps
+// for a VST: a base64 chunk in the session file.
 bool switchSavedStateToSong(const juce::File& session, bool vst3)
 {
     int switched = 0;
@@ -593,23 +592,7 @@ bool switchSavedStateToSong(const juce::File& session, bool vst3)
                text.substring(end);
         ++switched;
     }
-    if (switched > 0 && !file.replaceWithText(text, false, false, "\n"))
-        return false;
-    for (const auto& entry : juce::RangedDirectoryIterator(session.getChildFile("plugins"), true, "state.ttl",
-                                                           juce::File::findFiles))
-    {
-        const auto ttl = entry.getFile().loadFileAsString();
-        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
-                                 .upToFirstOccurrenceOf("\"", false, false);
-        juce::MemoryBlock block;
-        if (encoded.isEmpty() || !block.fromBase64Encoding(encoded))
-            continue;
-        if (!entry.getFile().replaceWithText(ttl.replace(encoded, withSongMode(block).toBase64Encoding()),
-                                             false, false, "\n"))
-            return false;
-        ++switched;
-    }
-    return switched > 0;
+    return switched > 0 && file.replaceWithText(text, false, false, "\n");
 }
 
 } // namespace
