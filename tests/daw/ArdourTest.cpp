@@ -597,53 +597,35 @@ bool switchSavedStateToSong(const juce::File& session, bool vst3)
 
 } // namespace
 
-// A 32-bit float export preset for the test's Ardour (Ardour's own "BWAV 32float" format).
-constexpr const char* floatExportPreset = "5c0b3e9e-2d7f-4c2a-9a51-6b1f0e4d7a21";
-bool writeFloatExportPreset(const juce::File& home)
-{
-    const auto preset = home.getChildFile(".config/ardour7/export/lowmancer-test-float.preset");
-    return preset.getParentDirectory().createDirectory() &&
-           preset.replaceWithText(juce::String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                               "<ExportPreset id=\"") +
-                                  floatExportPreset +
-                                  "\" name=\"Lowmancer test float\">\n"
-                                  "  <ExportFormat id=\"20b4ab09-6452-4cb3-bd66-b921cdbd2942\"/>\n"
-                                  "</ExportPreset>\n");
-}
-
 // "LFOS FOLLOW THE SONG" in Ardour: the saved instance switched to the song mode, the session
 // reopened twice and run on silence with the transport stopped for a short and a long while (in
-// free mode the LFOs run on meanwhile), then the same range exported each time, as a user
-// exports: the two exports are the same, sample for sample, random LFOs included, and the
-// reopened instance reports the mode. Ardour 7.3 tells the VST3 and VST 2.4 builds where in the
-// song it is during an export (and a "bounce with processing"), but sends the LV2 build no
-// time:Position in either, so an LV2 in Ardour cannot follow the song; it is left out here.
+// free mode the LFOs run on meanwhile), then the same range bounced "with processing" each time:
+// the two bounces are the same, sample for sample, random LFOs included, and the reopened
+// instance reports the mode. Ardour 7.3 tells the VST3 and VST 2.4 builds where in the song it is
+// during a bounce (and an export), but passed the LV2 build no time:Position in either when
+// tried, so an LV2 in Ardour cannot follow the song; it is left out here.
 using ArdourVst = Ardour;
-TEST_P(ArdourVst, SongModeExportsTheSameWhateverRanBefore)
+TEST_P(ArdourVst, SongModeBouncesTheSameWhateverRanBefore)
 {
     const std::vector<Setting> setting{
         {P::lfo1Wave, 5},          {P::lfo1Sync, 1},      {P::lfo1SyncedRate, 5}, {P::lfo2Wave, 6},
         {P::lfo2Rate, 2.3f},       {P::cutoff, 700},      {P::resonance, 60},     {P::cutoffModSource, 3},
         {P::cutoffModDepth, 0.7f}, {P::bitsModSource, 2}, {P::bitsModDepth, 0.6f}};
     ASSERT_TRUE(ardour("save", {controls(setting)}).contains("done"));
-    ASSERT_TRUE(writeFloatExportPreset(home));
-    const auto exportAfter = [&](const char* snapshot, int idleMs)
+    const auto bounceAfter = [&](const char* snapshot, int idleMs)
     {
-        ardour("export", {"LM_SNAPSHOT=" + juce::String(snapshot), "LM_IDLE_MS=" + juce::String(idleMs),
-                          "LM_PRESET=" + juce::String(floatExportPreset)});
-        const auto files =
-            session.getChildFile(snapshot).findChildFiles(juce::File::findFiles, false, "*.wav");
-        EXPECT_EQ(files.size(), 1) << snapshot;
-        return files.size() == 1 ? readWav(files[0]) : juce::AudioBuffer<float>();
+        return readBounce(result(ardour("rebounce", {"LM_SNAPSHOT=" + juce::String(snapshot),
+                                                     "LM_IDLE_MS=" + juce::String(idleMs)}),
+                                 "out"));
     };
-    // Free mode first: what ran before the export shows in it.
-    const auto freeShort = exportAfter("free_short", 200), freeLong = exportAfter("free_long", 1700);
+    // Free mode first: what ran before the bounce shows in it.
+    const auto freeShort = bounceAfter("free_short", 200), freeLong = bounceAfter("free_long", 1700);
     ASSERT_EQ(freeShort.getNumSamples(), length);
     ASSERT_EQ(freeLong.getNumSamples(), length);
     EXPECT_NE(firstDifference(freeShort, freeLong), -1) << "free LFOs run on while stopped";
 
     ASSERT_TRUE(switchSavedStateToSong(session, GetParam() == Format::vst3));
-    const auto songShort = exportAfter("song_short", 200), songLong = exportAfter("song_long", 1700);
+    const auto songShort = bounceAfter("song_short", 200), songLong = bounceAfter("song_long", 1700);
     ASSERT_EQ(songShort.getNumSamples(), length);
     ASSERT_EQ(songLong.getNumSamples(), length);
     EXPECT_GT(songShort.getRMSLevel(0, 0, length), 0.01f);

@@ -1,15 +1,15 @@
 -- One step of the DAW test in Ardour's headless Lua host (ardour7-lua). The test runs each step
 -- in its own process (closing a session after processing can hang Ardour 7.3, and reopening one
 -- in the same process is not safe) and passes everything through the environment:
---   LM_STEP    create | render | save | reopen | export
+--   LM_STEP    create | render | save | reopen | rebounce
 --   LM_DIR     the session's folder; LM_LENGTH its audio's length in samples
 --   LM_FORMAT  VST3 | VST2 | LV2, LM_ID the plug-in's id for that format
 --   LM_SET     "key=value;..." set through Ardour's controls: a parameter index with a 0..1 value
 --              (VST3, VST2) or an LV2 property's identifier with a value in its own units
 --   LM_AUTOMATE "key=from>to@sample" an automation lane on that control: `from`, then a step
 --              to `to` ending at that sample
---   LM_IDLE_MS (export) how long the reopened session runs with the transport stopped first,
---   LM_SNAPSHOT the name it is saved under and the export's folder, LM_PRESET the export preset
+--   LM_IDLE_MS (rebounce) how long the reopened session runs with the transport stopped first,
+--   LM_SNAPSHOT the name it is saved under
 -- Results are printed as lines "RESULT ..." for the test to read.
 
 local step = os.getenv("LM_STEP")
@@ -149,19 +149,14 @@ elseif step == "reopen" then
   s:save_state("reopened", false, false, false, false, false)
   bounce(s)
   finish()
-elseif step == "export" then
+elseif step == "rebounce" then
   -- Reopened, the session runs its plug-ins on silence while the transport stands (for as long
-  -- as asked), then exports the range as a user's export does: the transport rolls from the
-  -- range's start.
+  -- as asked), then bounces the region's range "with processing" again.
   local s = load_session(dir, "lowmancer")
   assert(s, "no session")
   ARDOUR.LuaAPI.usleep(tonumber(os.getenv("LM_IDLE_MS")) * 1000)
   s:save_state(os.getenv("LM_SNAPSHOT"), false, false, false, false, false)
-  local export = s:simple_export()
-  export:set_folder(dir .. "/" .. os.getenv("LM_SNAPSHOT"))
-  export:set_range(0, length)
-  assert(export:set_preset(os.getenv("LM_PRESET")), "no export preset " .. os.getenv("LM_PRESET"))
-  assert(export:run_export(), "the export failed")
+  bounce(s)
   finish()
 end
 print("RESULT error unknown step " .. tostring(step))
