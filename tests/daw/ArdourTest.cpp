@@ -420,6 +420,23 @@ juce::String asciiText(juce::MemoryBlock block)
     return block.toString();
 }
 
+// Calls visit(file, its text, the state) for each LV2 state a session keeps: the state string
+// JUCE's wrapper gives (in JUCE's own base64) in a state.ttl of the session's plugins folder.
+template <typename Visit>
+void forEachLv2State(const juce::File& session, Visit&& visit)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator(session.getChildFile("plugins"), true, "state.ttl",
+                                                           juce::File::findFiles))
+    {
+        const auto ttl = entry.getFile().loadFileAsString();
+        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
+                                 .upToFirstOccurrenceOf("\"", false, false);
+        juce::MemoryBlock block;
+        if (encoded.isNotEmpty() && block.fromBase64Encoding(encoded))
+            visit(entry.getFile(), ttl, block);
+    }
+}
+
 // The plug-in's state as saved in a session: Ardour keeps a VST's state as a base64 chunk in the
 // session file, an LV2's as the state string JUCE's wrapper gives it (in JUCE's own base64) in the
 // session's plugins folder.
@@ -435,16 +452,8 @@ juce::String savedPluginStates(const juce::File& session, const juce::String& sn
                 decoded, text.substring(start, text.indexOf(start, "</chunk>")).removeCharacters(" \n\r\t")))
             found << asciiText(decoded.getMemoryBlock()) << "\n";
     }
-    for (const auto& entry : juce::RangedDirectoryIterator(session.getChildFile("plugins"), true, "state.ttl",
-                                                           juce::File::findFiles))
-    {
-        const auto ttl = entry.getFile().loadFileAsString();
-        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
-                                 .upToFirstOccurrenceOf("\"", false, false);
-        juce::MemoryBlock block;
-        if (block.fromBase64Encoding(encoded))
-            found << asciiText(block) << "\n";
-    }
+    forEachLv2State(session, [&](const juce::File&, const juce::String&, const juce::MemoryBlock& state)
+                    { found << asciiText(state) << "\n"; });
     return found;
 }
 
@@ -572,8 +581,8 @@ juce::MemoryBlock vst3WithSongMode(const juce::MemoryBlock& state)
     return result;
 }
 
-// Switches the saved instance of a session to "LFOS FOLLOW THE SONG", in the state Ardour keeps
-// for a VST: a base64 chunk in the session file.
+// Switches the saved instance of a session to "LFOS FOLLOW THE SONG", in the state Ardour keeps:
+// a VST's base64 chunk in the session file, an LV2's state string in the plugins folder.
 bool switchSavedStateToSong(const juce::File& session, bool vst3)
 {
     int switched = 0;
@@ -592,7 +601,20 @@ bool switchSavedStateToSong(const juce::File& session, bool vst3)
                text.substring(end);
         ++switched;
     }
-    return switched > 0 && file.replaceWithText(text, false, false, "\n");
+    if (switched > 0 && !file.replaceWithText(text, false, false, "\n"))
+        return false;
+    bool written = true;
+    forEachLv2State(session,
+                    [&](const juce::File& stateFile, const juce::String& ttl, const juce::MemoryBlock& state)
+                    {
+                        const auto encoded = ttl.fromFirstOccurrenceOf(":StateString> \"", false, false)
+                                                 .upToFirstOccurrenceOf("\"", false, false);
+                        written = written && stateFile.replaceWithText(
+                                                 ttl.replace(encoded, withSongMode(state).toBase64Encoding()),
+                                                 false, false, "\n");
+                        ++switched;
+                    });
+    return switched > 0 && written;
 }
 
 } // namespace
@@ -601,11 +623,9 @@ bool switchSavedStateToSong(const juce::File& session, bool vst3)
 // reopened twice and run on silence with the transport stopped for a short and a long while (in
 // free mode the LFOs run on meanwhile), then the same range bounced "with processing" each time:
 // the two bounces are the same, sample for sample, random LFOs included, and the reopened
-// instance reports the mode. Ardour 7.3 tells the VST3 and VST 2.4 builds where in the song it is
-// during a bounce (and an export), but passed the LV2 build no time:Position in either when
-// tried, so an LV2 in Ardour cannot follow the song; it is left out here.
-using ArdourVst = Ardour;
-TEST_P(ArdourVst, SongModeBouncesTheSameWhateverRanBefore)
+// instance reports the mode. (The LV2 is also run once more to measure its latency; Ardour tells
+// it only the time, bar and beat in the bar, from which the song's beats are worked out.)
+TEST_P(Ardour, SongModeBouncesTheSameWhateverRanBefore)
 {
     const std::vector<Setting> setting{
         {P::lfo1Wave, 5},          {P::lfo1Sync, 1},      {P::lfo1SyncedRate, 5}, {P::lfo2Wave, 6},
@@ -634,9 +654,6 @@ TEST_P(ArdourVst, SongModeBouncesTheSameWhateverRanBefore)
         << "the reopened instance follows the song";
 }
 
-INSTANTIATE_TEST_SUITE_P(Daw, ArdourVst, testing::Values(Format::vst3, Format::vst2),
-                         [](const testing::TestParamInfo<Format>& info)
-                         { return std::string(nameOf(info.param)); });
 INSTANTIATE_TEST_SUITE_P(Daw, Ardour, testing::Values(Format::vst3, Format::vst2, Format::lv2),
                          [](const testing::TestParamInfo<Format>& info)
                          { return std::string(nameOf(info.param)); });

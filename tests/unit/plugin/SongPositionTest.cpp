@@ -97,3 +97,58 @@ TEST(SongPosition, TheChoiceIsKeptInHostStateOnly)
     EXPECT_FALSE(contains(*document, "LFO_Phase"));
     EXPECT_EQ(processor.getParameters().size(), lowmancer::numParameters);
 }
+
+// A host that tells only the time and the tempo (Ardour tells an LV2 its frame, bar and beat in
+// the bar, and the framework passes on only the time): the song's beats are worked out from the
+// time, so what ran before the song started does not show.
+TEST(SongPosition, ATimeWithoutBeatsPlacesTheLfosToo)
+{
+    class TimeOnly : public juce::AudioPlayHead
+    {
+    public:
+        bool playing = false;
+        juce::int64 samples = 0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying(playing);
+            info.setBpm(120.0);
+            info.setTimeInSamples(samples);
+            info.setTimeInSeconds(static_cast<double>(samples) / 48000.0);
+            return info;
+        }
+    };
+    const auto afterIdling = [](int idleBlocks)
+    {
+        lowmancer::LowmancerAudioProcessor processor;
+        set(processor, "Cutoff_Mod_Source", 3.0f); // the LFOs' mix: a synced and a free-rate LFO
+        set(processor, "Cutoff_Mod_Depth", 1.0f);
+        set(processor, "LFO_1_Sync", 1.0f);
+        set(processor, "LFO_1_Wave", 5.0f);
+        set(processor, "LFO_2_Rate", 2.3f);
+        processor.getLfosFollowSong().store(true);
+        TimeOnly transport;
+        processor.setPlayHead(&transport);
+        processor.prepareToPlay(48000.0, 256);
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < idleBlocks; ++i)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+        }
+        std::vector<float> readings;
+        transport.playing = true;
+        for (int i = 0; i < 100; ++i)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+            transport.samples += 256;
+            readings.push_back(cutoffNow(processor));
+        }
+        processor.setPlayHead(nullptr);
+        return readings;
+    };
+    EXPECT_EQ(afterIdling(3), afterIdling(40));
+}
