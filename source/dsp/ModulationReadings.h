@@ -32,8 +32,14 @@ public:
         values[static_cast<std::size_t>(target)].store(value, std::memory_order_relaxed);
     }
 
+    // Above 48 kHz the chain scales the resonance and its modulation depth down (by this factor,
+    // 1 up to 48 kHz), so a resonance sweep reaches further than the depth alone says.
+    float getResonanceScale() const noexcept { return resonanceScale.load(std::memory_order_relaxed); }
+    void setResonanceScale(float scale) noexcept { resonanceScale.store(scale, std::memory_order_relaxed); }
+
 private:
     std::array<std::atomic<float>, numModTargets> values{};
+    std::atomic<float> resonanceScale{1.0f};
 };
 
 } // namespace lowmancer

@@ -126,6 +126,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     sampleInterval = 1.0 / sampleRate;
     resonanceScale = sampleRate > 48000.0 ? 1.0f - 0.4f * static_cast<float>(44100.0 / sampleRate) : 1.0f;
+    modulationReadings.setResonanceScale(resonanceScale);
 
     for (auto& s : channelStates.filters)
         s.reset();

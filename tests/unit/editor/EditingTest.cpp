@@ -653,3 +653,32 @@ TEST_F(EditorTest, TheLfoPhaseChoiceIsTheInstances)
     commands.handleConfigMenuResult(FooterCommands::lfosFollowSongItem);
     EXPECT_FALSE(processor->getLfosFollowSong().load());
 }
+
+// Above 48 kHz the chain scales the resonance and its modulation down: the ring's sweep still
+// ends where the sound's resonance goes at the top of the LFO's cycle.
+TEST_F(EditorTest, TheResonanceSweepAt96kHzEndsWhereTheSoundGoes)
+{
+    auto& content = editor->getContent();
+    auto& ring = content.getFilterSection().resonanceUnit.modulationRing;
+    set("Resonance", 50.0f);
+    set("Resonance_Mod_Depth", 0.4f);
+    set("LFO_1_Wave", 1.0f); // square: half a cycle at the top
+    set("LFO_1_Rate", 1.0f);
+    set("Resonance_Mod_Source", 1.0f);
+    processor->prepareToPlay(96000.0, 960);
+    juce::AudioBuffer<float> buffer(2, 960);
+    juce::MidiBuffer midi;
+    float highest = 0.0f;
+    for (int i = 0; i < 120; ++i) // 1.2 s: a whole cycle
+    {
+        buffer.clear();
+        processor->processBlock(buffer, midi);
+        content.refreshModulation();
+        highest = std::max(highest, ring.getNow());
+    }
+    ASSERT_TRUE(ring.isVisible());
+    const float scale = 1.0f - 0.4f * 44100.0f / 96000.0f;
+    auto* resonance = processor->getParameterState().getParameter("Resonance");
+    EXPECT_NEAR(ring.getTo(), resonance->convertTo0to1(50.0f + 0.4f * (100.0f - 50.0f * scale)), 1e-3f);
+    EXPECT_NEAR(highest, ring.getTo(), 1e-4f) << "the dot reaches the end of the sweep, not past it";
+}
