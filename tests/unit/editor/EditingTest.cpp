@@ -681,4 +681,16 @@ TEST_F(EditorTest, TheResonanceSweepAt96kHzEndsWhereTheSoundGoes)
     auto* resonance = processor->getParameterState().getParameter("Resonance");
     EXPECT_NEAR(ring.getTo(), resonance->convertTo0to1(50.0f + 0.4f * (100.0f - 50.0f * scale)), 1e-3f);
     EXPECT_NEAR(highest, ring.getTo(), 1e-4f) << "the dot reaches the end of the sweep, not past it";
+
+    // For people to look at: the ring at 100 and 200 %.
+    for (const int percent : {100, 200})
+    {
+        editor->setWindowSize(percent);
+        const auto photo = juce::File(LOWMANCER_BINARY_DIR)
+                               .getChildFile("modulation-resonance-96k-" + juce::String(percent) + ".png");
+        photo.deleteFile();
+        juce::FileOutputStream out(photo);
+        juce::PNGImageFormat().writeImageToStream(render(), out);
+    }
+    editor->setWindowSize(100);
 }

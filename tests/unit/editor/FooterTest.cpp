@@ -547,8 +547,15 @@ TEST_F(EditorTest, NamesInOtherScriptsAreDrawnInASystemFont)
 
     photograph(
         juce::CharPointer_UTF8("\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88 \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"));
-    const auto photo = juce::File(LOWMANCER_BINARY_DIR "/footer-japanese.png");
-    photo.deleteFile();
-    juce::FileOutputStream out(photo);
-    juce::PNGImageFormat().writeImageToStream(render(), out);
+    for (const int percent : {100, 200})
+    {
+        editor->setWindowSize(percent);
+        const auto photo =
+            juce::File(LOWMANCER_BINARY_DIR)
+                .getChildFile(percent == 100 ? "footer-japanese.png" : "footer-japanese-200.png");
+        photo.deleteFile();
+        juce::FileOutputStream out(photo);
+        juce::PNGImageFormat().writeImageToStream(render(), out);
+    }
+    editor->setWindowSize(100);
 }
