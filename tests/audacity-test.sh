@@ -41,6 +41,10 @@ mkdir -p "$home/.lv2" "$home/.vst"
 cp -R "$lv2" "$home/.lv2/"
 cp "$vst" "$home/.vst/"
 config="$home/.config/audacity"
+# Audacity keeps its unsaved projects in /var/tmp/audacity-$USER unless told otherwise; there they
+# would turn into a recovery dialog at the user's own next start.
+mkdir -p "$config" "$home/audacity-temp"
+printf '[Directories]\nTempDir=%s\n' "$home/audacity-temp" >"$config/audacity.cfg"
 start_audacity() {
     HOME="$home" XDG_CONFIG_HOME= xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
     runner=$!

@@ -47,9 +47,13 @@ home="$work/home"
 mkdir -p "$home/.vst3/Other.vst3" "$home/.local/bin" "$home/.config/other"
 printf 'another maker' > "$home/.vst3/Other.vst3/Other.so"
 printf 'a tool' > "$home/.local/bin/tool"
-# Compared apart from the presets and the caches the desktop libraries write when the application
-# runs (dconf's).
-listing() { (cd "$home" && find . \( -path ./.config/Tessa_Line -o -path ./.cache \) -prune -o -print | sort); }
+# Compared apart from the presets and what the system's libraries write when the application runs:
+# the desktop's caches (dconf's) and the sound system's runtime links (PulseAudio's ALSA plug-in,
+# on every desktop with PulseAudio, PipeWire or JACK, makes ~/.config/pulse/<machine>-runtime).
+listing() {
+    (cd "$home" && find . \( -path ./.config/Tessa_Line -o -path ./.cache -o -path ./.config/pulse \) -prune \
+        -o -print | sort)
+}
 listing > "$work/before.txt"
 tar -C "$work" -xzf "$tarball"
 unpacked="$work/$(basename "$tarball" .tar.gz)"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 namespace lowmancer
 {
 
@@ -13,7 +15,9 @@ struct DcBlockerState
     void reset(double sampleRate) noexcept
     {
         previousInput = previousOutput = 0.0f;
-        coefficient = 1.0f - 126.0f / static_cast<float>(sampleRate);
+        // Below 126 Hz the pole would leave [0, 1) and, below 63 Hz, the unit circle: the output
+        // would grow without bound. There the blocker becomes a plain difference (pole at 0).
+        coefficient = std::max(0.0f, 1.0f - 126.0f / static_cast<float>(sampleRate));
     }
 
     float process(float a) noexcept

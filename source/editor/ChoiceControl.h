@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ParameterHandle.h"
+#include "editor/PolledAttachments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,7 +55,7 @@ private:
     const int numChoices;
     int index = 0;
     ParameterHandle handle;
-    juce::ParameterAttachment attachment;
+    PolledParameterAttachment attachment;
 };
 
 // Shows only the component of the current choice.

@@ -80,6 +80,8 @@ void FooterCommands::showSavePresetDialog(juce::Component& owner)
             self->handleSaveDialogResult(chosen, ownerPointer.getComponent());
     };
 
+    // The dialog opens in the presets folder, even when it was removed meanwhile.
+    library.ensureFolderExists();
     // The system's dialog where there is one; the framework's own, at the window's scale, otherwise.
     if (juce::FileChooser::isPlatformDialogAvailable())
     {

@@ -21,11 +21,10 @@ void placeName(juce::Label& label, const juce::Component& knob, int cellWidth)
 }
 } // namespace
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
-attachSlider(juce::AudioProcessorValueTreeState& state, int parameterIndex, juce::Slider& slider)
+std::unique_ptr<PolledSliderAttachment> attachSlider(juce::AudioProcessorValueTreeState& state,
+                                                     int parameterIndex, juce::Slider& slider)
 {
-    return std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(
-        state, parameterId(parameterIndex), slider);
+    return std::make_unique<PolledSliderAttachment>(*state.getParameter(parameterId(parameterIndex)), slider);
 }
 
 std::unique_ptr<tsl::TslKnob> createKnob(juce::Colour colour)

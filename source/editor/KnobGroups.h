@@ -2,6 +2,7 @@
 
 #include "editor/ModulationRing.h"
 #include "editor/PatchPoints.h"
+#include "editor/PolledAttachments.h"
 #include "toolkit/TslKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,8 +36,8 @@ struct ModulatableKnob
     InputPatchPoint inputJack;
     juce::Label nameLabel;
     ModTarget target;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> depthAttachment;
+    std::unique_ptr<PolledSliderAttachment> knobAttachment;
+    std::unique_ptr<PolledSliderAttachment> depthAttachment;
     // Over the knob while a cable modulates it (the window's modulation display).
     ModulationRing modulationRing;
 };
@@ -54,10 +55,10 @@ struct PlainKnob
 
     std::unique_ptr<tsl::TslKnob> knob;
     juce::Label nameLabel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<PolledSliderAttachment> attachment;
 };
 
-std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>
-attachSlider(juce::AudioProcessorValueTreeState& state, int parameterIndex, juce::Slider& slider);
+std::unique_ptr<PolledSliderAttachment> attachSlider(juce::AudioProcessorValueTreeState& state,
+                                                     int parameterIndex, juce::Slider& slider);
 
 } // namespace lowmancer

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ChoiceControl.h"
+#include "editor/PolledAttachments.h"
 #include "toolkit/TslKnob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,8 +63,7 @@ private:
     std::unique_ptr<tsl::TslKnob> rateKnob;
     std::unique_ptr<tsl::TslKnob> syncedRateKnob;
     std::unique_ptr<juce::Label> valueLabel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> rateAttachment,
-        syncedRateAttachment;
+    std::unique_ptr<PolledSliderAttachment> rateAttachment, syncedRateAttachment;
     juce::AudioProcessorParameter* rateParameter;
     juce::AudioProcessorParameter* syncedRateParameter;
 };

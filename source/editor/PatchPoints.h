@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ParameterHandle.h"
+#include "editor/PolledAttachments.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,7 +54,7 @@ private:
     ModSource source = ModSource::none;
     bool dragOver = false;
     std::unique_ptr<juce::Drawable> icon;
-    juce::ParameterAttachment attachment;
+    PolledParameterAttachment attachment;
 };
 
 // The cable from output (x1, y1) to input (x2, y2): a quadratic curve that sags from the output

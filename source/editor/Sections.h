@@ -100,7 +100,7 @@ public:
     explicit LFOMixControl(const PanelContext& context);
 
     std::unique_ptr<tsl::TslKnob> slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<PolledSliderAttachment> attachment;
     OutputPatchPoint outputJack;
 
 private:

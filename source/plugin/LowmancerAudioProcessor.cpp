@@ -51,7 +51,7 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
     : AudioProcessor(BusesProperties()
                          .withInput("Input", juce::AudioChannelSet::stereo(), true)
                          .withOutput("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters(*this, &undoManager, "Lowmancer", createParameterLayout())
+    , parameters(*this, nullptr, "Lowmancer", createParameterLayout())
     , presetLibrary(presets::getPresetsDirectory(), parameters, currentPreset)
     , editHistory(parameters, currentPreset)
 {

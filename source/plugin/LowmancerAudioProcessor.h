@@ -57,7 +57,8 @@ public:
 private:
     BlockParameters readParameters() const noexcept;
 
-    juce::UndoManager undoManager; // handed to the parameter state; never used for undo
+    // No undo manager: the window keeps its own history (EditHistory), and one handed to the
+    // parameter state would record every automated change in a transaction nothing ever closes.
     juce::AudioProcessorValueTreeState parameters;
     std::array<std::atomic<float>*, numParameters> rawValues{};
 

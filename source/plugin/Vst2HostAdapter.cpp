@@ -6,8 +6,11 @@
 // whole render would run at the wrong rate, every frequency off. This layer watches the
 // dispatcher: a sample rate that changes while the plug-in is resumed, or a block size larger
 // than the one prepared, suspends and resumes the plug-in on the thread that delivered it, so the
-// processor is prepared again before the next block. The audio thread's calls (processReplacing)
-// do not pass through here.
+// processor is prepared again before the next block.
+//
+// The audio calls pass through here only to be refused when a host makes them out of turn: a
+// block while the plug-in is suspended (the wrapper has released what processing needs) gives
+// silence, and a block of no frames or a negative count does nothing. Both crashed the wrapper.
 //
 // JUCE's own VSTPluginMain is renamed to juceVSTPluginMain for its wrapper (cmake/Vst2Entry.h).
 // The legacy `main` symbol still leads to JUCE's entry directly; the Linux hosts tried look up
@@ -15,6 +18,7 @@
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -30,7 +34,7 @@ struct Instance
 {
     std::atomic<AEffect*> effect{nullptr};
     std::atomic<bool> claimed{false};
-    bool resumed = false;
+    std::atomic<bool> resumed{false}; // read by the audio thread
     float sampleRate = 0.0f, preparedSampleRate = 0.0f;
     VstIntPtr blockSize = 0, preparedBlockSize = 0;
 };
@@ -38,6 +42,8 @@ struct Instance
 // More instances than this in one process run without the layer (as JUCE's wrapper alone).
 std::array<Instance, 256> instances;
 std::atomic<AEffectDispatcherProc> juceDispatcher{nullptr};
+std::atomic<AEffectProcessProc> juceProcessReplacing{nullptr};
+std::atomic<AEffectProcessDoubleProc> juceProcessDoubleReplacing{nullptr};
 
 Instance* find(AEffect* effect) noexcept
 {
@@ -45,6 +51,33 @@ Instance* find(AEffect* effect) noexcept
         if (instance.effect.load(std::memory_order_acquire) == effect)
             return &instance;
     return nullptr;
+}
+
+// Whether a block of `frames` may reach the wrapper; a suspended instance's outputs are silenced.
+template <typename Sample>
+bool mayProcess(AEffect* effect, Sample** outputs, int frames) noexcept
+{
+    if (frames <= 0)
+        return false;
+    const auto* instance = find(effect);
+    if (instance == nullptr || instance->resumed.load(std::memory_order_acquire))
+        return true;
+    for (int c = 0; outputs != nullptr && c < effect->numOutputs; ++c)
+        if (outputs[c] != nullptr)
+            std::fill(outputs[c], outputs[c] + frames, Sample());
+    return false;
+}
+
+void guardedProcessReplacing(AEffect* effect, float** inputs, float** outputs, int frames) noexcept
+{
+    if (mayProcess(effect, outputs, frames))
+        juceProcessReplacing.load(std::memory_order_relaxed)(effect, inputs, outputs, frames);
+}
+
+void guardedProcessDoubleReplacing(AEffect* effect, double** inputs, double** outputs, int frames) noexcept
+{
+    if (mayProcess(effect, outputs, frames))
+        juceProcessDoubleReplacing.load(std::memory_order_relaxed)(effect, inputs, outputs, frames);
 }
 
 VstIntPtr forward(AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt) noexcept
@@ -83,8 +116,8 @@ VstIntPtr watchedDispatcher(AEffect* effect, int opcode, int index, VstIntPtr va
     switch (opcode)
     {
     case effMainsChanged:
-        instance->resumed = value != 0;
-        if (instance->resumed)
+        instance->resumed.store(value != 0, std::memory_order_release);
+        if (value != 0)
         {
             instance->preparedSampleRate = instance->sampleRate;
             instance->preparedBlockSize = instance->blockSize;
@@ -92,12 +125,13 @@ VstIntPtr watchedDispatcher(AEffect* effect, int opcode, int index, VstIntPtr va
         break;
     case effSetSampleRate:
         instance->sampleRate = opt;
-        if (instance->resumed && opt > 0.0f && opt != instance->preparedSampleRate)
+        if (instance->resumed.load(std::memory_order_relaxed) && opt > 0.0f &&
+            opt != instance->preparedSampleRate)
             prepareAgain(effect, *instance);
         break;
     case effSetBlockSize:
         instance->blockSize = value;
-        if (instance->resumed && value > instance->preparedBlockSize)
+        if (instance->resumed.load(std::memory_order_relaxed) && value > instance->preparedBlockSize)
             prepareAgain(effect, *instance);
         break;
     default:
@@ -118,11 +152,21 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
         bool expected = false;
         if (!instance.claimed.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
             continue;
-        instance.resumed = false;
+        instance.resumed.store(false, std::memory_order_relaxed);
         instance.sampleRate = instance.preparedSampleRate = 0.0f;
         instance.blockSize = instance.preparedBlockSize = 0;
         juceDispatcher.store(effect->dispatcher, std::memory_order_relaxed);
         effect->dispatcher = watchedDispatcher;
+        if (effect->processReplacing != nullptr)
+        {
+            juceProcessReplacing.store(effect->processReplacing, std::memory_order_relaxed);
+            effect->processReplacing = guardedProcessReplacing;
+        }
+        if (effect->processDoubleReplacing != nullptr)
+        {
+            juceProcessDoubleReplacing.store(effect->processDoubleReplacing, std::memory_order_relaxed);
+            effect->processDoubleReplacing = guardedProcessDoubleReplacing;
+        }
         instance.effect.store(effect, std::memory_order_release);
         break;
     }

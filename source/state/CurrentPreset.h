@@ -22,8 +22,9 @@ public:
         return filePath;
     }
 
-    // `loaded` is false when the file could not be loaded: the name stays current (so that the
-    // arrows step on past it) and the footer shows that the sound is not that preset's.
+    // `loaded` is false when the file could not be loaded, or only in part (values that are not
+    // numbers): the name stays current (so that the arrows step on past it) and the footer shows
+    // that the sound is not wholly that preset's.
     void set(const juce::String& newName, const juce::String& newFilePath, bool loaded = true)
     {
         const juce::SpinLock::ScopedLockType lock(mutex);

@@ -22,6 +22,24 @@ juce::String choiceText(const std::array<const char*, N>& texts, float value)
 }
 } // namespace
 
+juce::NormalisableRange<float> rangeOf(const ParameterInfo& info)
+{
+    const float interval = info.interval, fallback = info.defaultValue;
+    juce::NormalisableRange<float> range(
+        info.start, info.end, nullptr, nullptr,
+        [interval, fallback](float start, float end, float v)
+        {
+            if (std::isnan(v))
+                return fallback;
+            if (interval > 0.0f)
+                v = start + interval * std::floor((v - start) / interval + 0.5f);
+            return (v <= start || end <= start) ? start : (v >= end ? end : v);
+        });
+    range.interval = info.interval;
+    range.skew = info.skew;
+    return range;
+}
+
 juce::String valueText(TextKind kind, float value)
 {
     switch (kind)

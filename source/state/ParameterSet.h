@@ -11,10 +11,10 @@
 namespace lowmancer
 {
 
-inline juce::NormalisableRange<float> rangeOf(const ParameterInfo& info)
-{
-    return {info.start, info.end, info.interval, info.skew};
-}
+// The parameter's range as the framework maps it. A value that is not a number (a host may send
+// NaN) snaps to the default, so that the sound, the value text and the saved state all agree on
+// it; every other value snaps exactly as the framework's own range does.
+juce::NormalisableRange<float> rangeOf(const ParameterInfo& info);
 
 // The value text of a real (not normalised) value.
 juce::String valueText(TextKind kind, float value);

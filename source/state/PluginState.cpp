@@ -3,8 +3,11 @@
 #include "state/ParameterSet.h"
 #include "state/StrictXml.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace lowmancer
 {
@@ -22,6 +25,53 @@ juce::ValueTree parameterChild(const ParameterInfo& info)
 {
     return juce::ValueTree(paramType, {{idProperty, info.id}, {valueProperty, info.defaultValue}});
 }
+
+// A decimal number as documents write them: a sign, digits with at most one point, an exponent.
+std::optional<float> decimalNumber(const juce::var& stored)
+{
+    if (stored.isDouble() || stored.isInt() || stored.isInt64())
+        return static_cast<float>(stored);
+    const auto text = stored.toString().trim().toStdString();
+    std::size_t i = 0, digits = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        std::size_t exponentDigits = 0;
+        for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+}
+
+// A copy of `element` with only the state document's attributes, its children likewise.
+std::unique_ptr<juce::XmlElement> withOwnAttributes(const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
+    for (const auto& name : {idProperty, valueProperty})
+        if (element.hasAttribute(name.toString()))
+            copy->setAttribute(name, element.getStringAttribute(name));
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement())
+            copy->addTextElement(child->getText());
+        else
+            copy->addChildElement(withOwnAttributes(*child).release());
+    return copy;
+}
 } // namespace
 
 juce::ValueTree createDefaultStateTree()
@@ -32,8 +82,14 @@ juce::ValueTree createDefaultStateTree()
     return tree;
 }
 
-void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree)
+juce::ValueTree parameterTreeOf(const juce::XmlElement& document)
 {
+    return juce::ValueTree::fromXml(*withOwnAttributes(document));
+}
+
+juce::StringArray replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree)
+{
+    juce::StringArray unread;
     for (const auto& info : parameterTable())
         if (!tree.getChildWithProperty(idProperty, info.id).isValid())
             tree.appendChild(parameterChild(info), nullptr);
@@ -43,14 +99,20 @@ void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce:
     // next is what is actually in effect.
     for (auto child : tree)
     {
-        auto* parameter = parameters.getParameter(child[idProperty].toString());
+        const auto id = child[idProperty].toString();
+        auto* parameter = parameters.getParameter(id);
         if (parameter == nullptr)
             continue;
-        float stored = child.hasProperty(valueProperty)
-                           ? static_cast<float>(child[valueProperty])
-                           : parameter->convertFrom0to1(parameter->getDefaultValue());
-        if (!std::isfinite(stored))
-            stored = parameter->convertFrom0to1(parameter->getDefaultValue());
+        const float defaultValue = parameter->convertFrom0to1(parameter->getDefaultValue());
+        float stored = defaultValue;
+        if (child.hasProperty(valueProperty))
+        {
+            const auto number = decimalNumber(child[valueProperty]);
+            if (number.has_value() && std::isfinite(*number))
+                stored = *number;
+            else
+                unread.addIfNotAlreadyThere(id);
+        }
         // A document may repeat an attribute; the tree keeps every copy, so clear them all.
         while (child.hasProperty(valueProperty))
             child.removeProperty(valueProperty, nullptr);
@@ -58,6 +120,7 @@ void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce:
                           nullptr);
     }
     parameters.replaceState(tree);
+    return unread;
 }
 
 void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
@@ -111,7 +174,7 @@ std::optional<HostState> readHostState(const void* data, int sizeInBytes)
     for (const auto* key : {&presetNameKey, &lfoPhaseKey})
         while (auto* element = xml->getChildByName(*key))
             xml->removeChildElement(element, true);
-    state.tree = juce::ValueTree::fromXml(*xml);
+    state.tree = parameterTreeOf(*xml);
     if (!state.tree.isValid())
         return std::nullopt;
     return state;

@@ -15,11 +15,18 @@ juce::ValueTree createDefaultStateTree();
 
 // Makes `tree` the parameter state. Parameters without a child in it get one holding their
 // default value, so they return to their defaults; unknown children stay and are saved again.
-void replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree);
+// A value that is not a decimal number ("abc", "", "0x1000", "2,5e3") is not read: that parameter
+// takes its default, and its identifier is returned.
+juce::StringArray replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree);
+
+// The parameter tree of a state or preset document: every element keeps only the attributes the
+// state document defines ("id" and "value"); others are not Lowmancer's and are not saved again.
+// Linear in the document's size, however many attributes it holds.
+juce::ValueTree parameterTreeOf(const juce::XmlElement& document);
 
 // The host's state block: the parameter tree with a trailing "Preset_Name" element and, only when
-// the LFOs follow the song, an "LFO_Phase" element saying "song" (so that a block without it, as
-// every earlier one, means free), as binary XML.
+// the LFOs follow the song, an "LFO_Phase" element saying "song" (a block without it means free),
+// as binary XML.
 void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
                     bool lfosFollowSong, juce::MemoryBlock& destination);
 

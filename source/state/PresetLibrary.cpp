@@ -2,42 +2,18 @@
 
 #include "model/ProductInfo.h"
 #include "state/PluginState.h"
+#include "state/SafeFiles.h"
+#include "state/UserFolders.h"
 
 #include "BinaryData.h"
 
-#include <sys/stat.h>
+#include <cstdio>
 
 namespace lowmancer::presets
 {
 
 namespace
 {
-// Writes to a temporary file beside the target and moves it into place only when every byte
-// arrived, so a failed write (full disk, no permission) never leaves a half-written preset where a
-// good one was. The file stream does not report a short write, so the size is checked too.
-bool writeFileSafely(const juce::File& target, const void* data, std::size_t size)
-{
-    const juce::TemporaryFile temporary(target);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        const bool written = out.write(data, size);
-        out.flush();
-        if (!written || out.getStatus().failed())
-            return false;
-    }
-    return temporary.getFile().getSize() == static_cast<juce::int64>(size) &&
-           temporary.overwriteTargetFileWithTemporary();
-}
-
-// A regular file, through links: not a pipe, a device or a socket.
-bool isRegularFile(const juce::File& file)
-{
-    struct stat info;
-    return ::stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool isPlainName(const juce::String& name)
 {
     return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf("/\\") &&
@@ -47,11 +23,15 @@ bool isPlainName(const juce::String& name)
 
 juce::File getPresetsDirectory()
 {
-    // Found once, at first use, and shared by every instance.
-    static const juce::File folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                                         .getChildFile(product::makerFolderName)
-                                         .getChildFile("Presets")
-                                         .getChildFile(product::name);
+    // Found once, at first use, and shared by every instance; none without a home folder.
+    static const juce::File folder = []
+    {
+        const auto config = userConfigFolder();
+        return config == juce::File() ? juce::File()
+                                      : config.getChildFile(product::makerFolderName)
+                                            .getChildFile("Presets")
+                                            .getChildFile(product::name);
+    }();
     return folder;
 }
 
@@ -71,14 +51,16 @@ std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state)
 }
 
 juce::Result applyPresetDocument(const void* data, std::size_t size,
-                                 juce::AudioProcessorValueTreeState& parameters)
+                                 juce::AudioProcessorValueTreeState& parameters, juce::StringArray* unread)
 {
     // A document cut short is refused as a whole rather than half applied.
     const auto xml = parseCompleteDocument(data, size);
-    const auto tree = xml != nullptr ? juce::ValueTree::fromXml(*xml) : juce::ValueTree();
+    const auto tree = xml != nullptr ? parameterTreeOf(*xml) : juce::ValueTree();
     if (!tree.isValid())
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
-    replaceParameterState(parameters, tree);
+    const auto notNumbers = replaceParameterState(parameters, tree);
+    if (unread != nullptr)
+        *unread = notNumbers;
     return juce::Result::ok();
 }
 
@@ -107,25 +89,16 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
 
 bool readPresetFile(const juce::File& source, juce::MemoryBlock& bytes)
 {
-    // Only a regular file (through links) of a preset's size: a named pipe would block the window
-    // for ever, a device like /dev/zero never ends, and a huge file freezes the window while read.
-    struct stat info;
-    if (::stat(source.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > static_cast<off_t>(maximumPresetBytes))
-        return false;
-    juce::FileInputStream in(source);
-    if (!in.openedOk())
-        return false;
-    in.readIntoMemoryBlock(bytes, maximumPresetBytes + 1);
-    return bytes.getSize() <= maximumPresetBytes;
+    return readRegularFile(source, maximumPresetBytes, bytes);
 }
 
-juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters)
+juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters,
+                        juce::StringArray* unread)
 {
     juce::MemoryBlock bytes;
     if (!readPresetFile(source, bytes))
         return juce::Result::fail("Invalid preset file supplied, could not load preset.");
-    return applyPresetDocument(bytes.getData(), bytes.getSize(), parameters);
+    return applyPresetDocument(bytes.getData(), bytes.getSize(), parameters, unread);
 }
 
 } // namespace lowmancer::presets
@@ -141,6 +114,11 @@ PresetLibrary::PresetLibrary(juce::File presetsFolder, juce::AudioProcessorValue
     , parameters(parameterState)
     , current(currentPreset)
 {
+}
+
+bool PresetLibrary::ensureFolderExists() const
+{
+    return folder != juce::File() && folder.createDirectory().wasOk();
 }
 
 juce::File PresetLibrary::getUserDefaultFile() const
@@ -180,7 +158,9 @@ void PresetLibrary::loadPresetAt(const juce::StringArray& names, int index)
         return;
     const auto name = names[index];
     const auto file = presetFileFor(name);
-    const bool loaded = loadPreset(file, parameters).wasOk();
+    // A preset with values that are not numbers loads the rest; its name is greyed all the same.
+    juce::StringArray unread;
+    const bool loaded = loadPreset(file, parameters, &unread).wasOk() && unread.isEmpty();
     current.set(name, file.getFullPathName(), loaded);
 }
 
@@ -200,6 +180,8 @@ juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
     chosen = withPresetExtension(chosen);
     if (!hasPresetName(chosen))
         return juce::Result::fail("A preset needs a name.");
+    if (chosen.getParentDirectory() == folder)
+        ensureFolderExists();
     const auto result = savePreset(parameters.copyState(), chosen);
     if (result.wasOk())
         current.set(chosen.getFileNameWithoutExtension(), chosen.getFullPathName());
@@ -208,6 +190,7 @@ juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
 
 juce::Result PresetLibrary::saveUserDefault()
 {
+    ensureFolderExists();
     return savePreset(parameters.copyState(), getUserDefaultFile());
 }
 
@@ -230,17 +213,25 @@ void forEachFactoryPreset(Visit&& visit)
 
 bool PresetLibrary::installFactoryBank()
 {
-    if (folder.exists() || !folder.createDirectory())
+    if (folder == juce::File() || folder.exists())
         return false;
+    // The bank is written into a folder of its own and renamed into place in one step: an instance
+    // starting at the same moment finds no folder or the whole bank, never one still being filled.
+    const auto parent = folder.getParentDirectory();
+    const auto staging = parent.getChildFile("." + folder.getFileName() + "-" +
+                                             juce::String::toHexString(juce::Random().nextInt64()));
+    if (!parent.createDirectory() || !staging.createDirectory())
+        return false;
+    bool complete = true;
     forEachFactoryPreset(
-        [this](const juce::String& fileName, const char* data, std::size_t size)
-        {
-            const auto target = folder.getChildFile(fileName);
-            // Another instance starting at the same moment may have written it already.
-            if (!target.exists())
-                writeFileSafely(target, data, size);
-        });
-    return true;
+        [&](const juce::String& fileName, const char* data, std::size_t size)
+        { complete = writeFileSafely(staging.getChildFile(fileName), data, size) && complete; });
+    // Renaming onto a folder that another instance has filled meanwhile fails: that bank stays.
+    const bool installed = complete && std::rename(staging.getFullPathName().toRawUTF8(),
+                                                   folder.getFullPathName().toRawUTF8()) == 0;
+    if (!installed)
+        staging.deleteRecursively();
+    return installed;
 }
 
 PresetLibrary::FactoryBankDifferences PresetLibrary::compareWithFactoryBank() const

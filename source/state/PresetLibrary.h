@@ -22,9 +22,12 @@ juce::File getPresetsDirectory();
 
 // The bytes of a preset file for this state (nothing when the state has no XML form), and the
 // other way: the parameters set from a preset file's bytes, or a failure that changes nothing.
+// A loaded document's values that are not numbers keep their parameters' defaults; their
+// identifiers go into `unread` when it is given.
 std::optional<juce::MemoryBlock> presetDocument(const juce::ValueTree& state);
 juce::Result applyPresetDocument(const void* data, std::size_t size,
-                                 juce::AudioProcessorValueTreeState& parameters);
+                                 juce::AudioProcessorValueTreeState& parameters,
+                                 juce::StringArray* unread = nullptr);
 
 // A preset is about 1.4 KB; a file of more than this is not one.
 inline constexpr std::size_t maximumPresetBytes = 1 << 20;
@@ -33,7 +36,8 @@ inline constexpr std::size_t maximumPresetBytes = 1 << 20;
 bool readPresetFile(const juce::File& source, juce::MemoryBlock& bytes);
 
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
-juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters);
+juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters,
+                        juce::StringArray* unread = nullptr);
 
 // The file a save goes to: the chosen one with its extension made "lmp" (a typed extension is
 // replaced). A name that is empty then (".lmp", from ".hidden") is no preset name.
@@ -60,6 +64,10 @@ public:
     PresetLibrary(juce::File folder, juce::AudioProcessorValueTreeState& parameters, CurrentPreset& current);
 
     const juce::File& getPresetsDirectory() const noexcept { return folder; }
+
+    // Creates the folder again when it was removed while the plug-in runs (saving then goes where
+    // the list looks); false when it cannot be.
+    bool ensureFolderExists() const;
     juce::File getUserDefaultFile() const;
 
     // The file of the preset called `name` in the folder, or an invalid File when the name could

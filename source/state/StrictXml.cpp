@@ -1,6 +1,7 @@
 #include "state/StrictXml.h"
 
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lowmancer
@@ -163,7 +164,8 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth, in
     }
     s.skipSpace();
 
-    std::vector<std::string_view> open, attributes;
+    std::vector<std::string_view> open;
+    std::unordered_set<std::string_view> attributes; // of the element being read: each name once
     bool rootSeen = false;
     int elements = 0;
     while (true)
@@ -232,10 +234,8 @@ bool isPlainXmlDocument(const char* data, std::size_t size, int maximumDepth, in
                 std::string_view attribute;
                 if (!spaced || !s.name(attribute))
                     return false;
-                for (const auto& seen : attributes)
-                    if (seen == attribute)
-                        return false; // an attribute may appear only once
-                attributes.push_back(attribute);
+                if (!attributes.insert(attribute).second)
+                    return false; // an attribute may appear only once
                 s.skipSpace();
                 if (s.peek() != '=')
                     return false;

@@ -1,6 +1,9 @@
 #include "state/WindowSettings.h"
 
 #include "model/ProductInfo.h"
+#include "state/PluginState.h"
+#include "state/SafeFiles.h"
+#include "state/UserFolders.h"
 
 #include <algorithm>
 
@@ -12,43 +15,61 @@ namespace
 const juce::String windowSizeKey{"windowSize"};
 const juce::String showModulationKey{"showModulation"};
 
-juce::PropertiesFile::Options fileOptions()
+// The file is about 150 bytes, in the framework's properties format: a PROPERTIES root with one
+// VALUE element (name, val) per setting.
+constexpr std::size_t maximumSettingsBytes = 64 * 1024;
+
+// Every value in the file, read once; none when it is missing, not a small regular file or not a
+// settings document.
+juce::StringPairArray loadValues()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = product::name;
-    options.filenameSuffix = "settings";
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.millisecondsBeforeSaving = -1; // written when asked, never from a timer
-    return options;
+    juce::StringPairArray values;
+    juce::MemoryBlock bytes;
+    if (!readRegularFile(getSettingsFile(), maximumSettingsBytes, bytes))
+        return values;
+    const auto xml = parseCompleteDocument(bytes.getData(), bytes.getSize());
+    if (xml == nullptr || !xml->hasTagName("PROPERTIES"))
+        return values;
+    for (auto* element : xml->getChildWithTagNameIterator("VALUE"))
+        values.set(element->getStringAttribute("name"), element->getStringAttribute("val"));
+    return values;
 }
 
 // The value stored under `key`, trimmed; empty when the file or the value is missing.
 juce::String loadValue(const juce::String& key)
 {
-    const auto file = getSettingsFile();
-    if (!file.existsAsFile())
-        return {};
-    const juce::PropertiesFile settings(file, fileOptions());
-    return settings.getValue(key).trim();
+    return loadValues().getValue(key, {}).trim();
 }
 
-// Writes one value into the file, keeping the others.
+// Writes one value into the file, keeping the others. Whatever is at the file's place and is not
+// a regular file (a pipe, a device) is left alone.
 bool saveValue(const juce::String& key, const juce::var& value)
 {
     const auto file = getSettingsFile();
-    if (!file.getParentDirectory().createDirectory())
+    if (file == juce::File() || (file.exists() && !isRegularFile(file)) ||
+        !file.getParentDirectory().createDirectory())
         return false;
-    juce::PropertiesFile settings(file, fileOptions());
-    settings.setValue(key, value);
-    return settings.saveIfNeeded();
+    auto values = loadValues();
+    values.set(key, value.toString());
+    juce::XmlElement document("PROPERTIES");
+    for (const auto& name : values.getAllKeys())
+    {
+        auto* element = document.createNewChildElement("VALUE");
+        element->setAttribute("name", name);
+        element->setAttribute("val", values[name]);
+    }
+    juce::MemoryOutputStream text;
+    document.writeTo(text);
+    return writeFileSafely(file, text.getData(), text.getDataSize());
 }
 } // namespace
 
 juce::File getSettingsFile()
 {
-    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-        .getChildFile(product::makerFolderName)
-        .getChildFile(product::name + ".settings");
+    const auto config = userConfigFolder();
+    return config == juce::File()
+               ? juce::File()
+               : config.getChildFile(product::makerFolderName).getChildFile(product::name + ".settings");
 }
 
 bool isWindowSize(int percent) noexcept

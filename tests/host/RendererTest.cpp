@@ -7,6 +7,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <thread>
 
 extern char** environ;
 
@@ -28,17 +31,21 @@ using testing_support::writeWav;
 struct Finished
 {
     int exitCode = -1;
+    int signal = 0;      // the signal that ended it, if one did
     juce::String output; // stdout and stderr together
     long peakKiB = 0;    // the process's largest resident size
 };
 
-// Runs a command to its end and measures its memory (the kernel's count for that one child).
-Finished runMeasured(const juce::StringArray& command, const juce::File& folder)
+// Runs a command to its end and measures its memory (the kernel's count for that one child);
+// `whileRunning` is called with its process id once it has started. Standard input is /dev/null.
+Finished runMeasured(const juce::StringArray& command, const juce::File& folder,
+                     const std::function<void(pid_t)>& whileRunning = {})
 {
     Finished finished;
     const auto log = folder.getNonexistentChildFile("output", ".txt");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log.getFullPathName().toRawUTF8(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
@@ -54,10 +61,14 @@ Finished runMeasured(const juce::StringArray& command, const juce::File& folder)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return finished;
+    if (whileRunning)
+        whileRunning(pid);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status))
         finished.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        finished.signal = WTERMSIG(status);
     finished.peakKiB = usage.ru_maxrss;
     finished.output = log.loadFileAsString();
     log.deleteFile();
@@ -78,12 +89,36 @@ void put32(juce::MemoryOutputStream& out, juce::int64 v, bool bigEndian)
 // promise another amount, another sample format or a format chunk of another size.
 struct WavHeader
 {
-    int tag = 3, bits = 32, channels = 2;
+    int tag = 3, bits = 32, channels = 2, sampleRate = 48000;
     juce::int64 formatChunkSize = 16;
     juce::int64 promisedBytes = 48000 * 2 * 4; // one second
     juce::int64 heldBytes = promisedBytes;
-    bool rf64 = false; // the 64-bit sizes of files past 4 GB
+    bool rf64 = false;                         // the 64-bit sizes of files past 4 GB
+    juce::MemoryBlock beforeAudio, afterAudio; // further chunks, whole
 };
+
+// One chunk: its identifier, its size and `payload`.
+juce::MemoryBlock chunk(const char* id, const juce::MemoryBlock& payload)
+{
+    juce::MemoryOutputStream out;
+    out.write(id, 4);
+    out.writeInt(static_cast<int>(payload.getSize()));
+    out << payload;
+    return out.getMemoryBlock();
+}
+
+// A WAV format chunk's payload.
+juce::MemoryBlock formatPayload(int tag, int bits, int channels = 2)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort(static_cast<short>(tag));
+    out.writeShort(static_cast<short>(channels));
+    out.writeInt(48000);
+    out.writeInt(48000 * channels * bits / 8);
+    out.writeShort(static_cast<short>(channels * bits / 8));
+    out.writeShort(static_cast<short>(bits));
+    return out.getMemoryBlock();
+}
 
 juce::MemoryBlock wavFile(const WavHeader& h)
 {
@@ -104,13 +139,15 @@ juce::MemoryBlock wavFile(const WavHeader& h)
     put32(out, h.formatChunkSize, false);
     put16(out, h.tag, false);
     put16(out, h.channels, false);
-    put32(out, 48000, false);
-    put32(out, 48000 * h.channels * h.bits / 8, false);
+    put32(out, h.sampleRate, false);
+    put32(out, h.sampleRate * h.channels * h.bits / 8, false);
     put16(out, h.channels * h.bits / 8, false);
     put16(out, h.bits, false);
+    out << h.beforeAudio;
     out.write("data", 4);
     put32(out, h.rf64 ? -1 : h.promisedBytes, false);
     out.writeRepeatedByte(0, static_cast<size_t>(h.heldBytes));
+    out << h.afterAudio;
     return out.getMemoryBlock();
 }
 
@@ -207,6 +244,23 @@ TEST(Renderer, RefusesDamagedInputSayingWhy)
         {"three-channels.wav",
          wav([](WavHeader& h) { h.channels = 3, h.promisedBytes = h.heldBytes = 48000 * 12; }),
          "unsupported channel count 3: mono or stereo only"},
+        // The decoder reads on past the audio: what follows it may not change what it means.
+        {"second-data.wav",
+         wav([](WavHeader& h) { h.afterAudio = chunk("data", juce::MemoryBlock(1000, true)); }),
+         "its header is damaged: a 'data' chunk follows the audio"},
+        {"13-bit-format-after.wav",
+         wav([](WavHeader& h) { h.afterAudio = chunk("fmt ", formatPayload(1, 13)); }),
+         "its header is damaged: a 'fmt ' chunk follows the audio"},
+        {"float-format-after-16-bit.wav",
+         wav(
+             [](WavHeader& h)
+             {
+                 h.tag = 1, h.bits = 16, h.promisedBytes = h.heldBytes = 192000;
+                 h.afterAudio = chunk("fmt ", formatPayload(3, 32));
+             }),
+         "its header is damaged: a 'fmt ' chunk follows the audio"},
+        {"two-formats.wav", wav([](WavHeader& h) { h.beforeAudio = chunk("fmt ", formatPayload(1, 16)); }),
+         "its header is damaged: it has two 'fmt ' chunks"},
     };
     for (const auto& c : cases)
     {
@@ -475,4 +529,168 @@ TEST(Renderer, FindsAPresetByItsName)
     ASSERT_TRUE(byFile.loadFileAsData(b));
     EXPECT_TRUE(a == b);
     mine.deleteFile();
+}
+
+// Only regular files are read: a pipe would block for ever and standard input is no file.
+TEST(Renderer, ReadsOnlyRegularFiles)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto pipe = folder.getChildFile("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    for (const juce::String input :
+         {pipe.getFullPathName(), juce::String("/dev/stdin"), juce::String("/dev/zero")})
+    {
+        const auto result = runMeasured(
+            {host::rendererPath(), input, folder.getChildFile("out.wav").getFullPathName()}, folder);
+        EXPECT_EQ(result.exitCode, 1) << input << "\n" << result.output;
+        EXPECT_TRUE(result.output.contains("cannot read " + input + ": not a regular file")) << result.output;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists());
+    }
+}
+
+// A failed write is an error, never a short file reported as a success: a file-size limit stands
+// for a full disk (the write fails the same way), at every point of the file, for both formats.
+TEST(Renderer, AFullDiskIsAnError)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("in.wav");
+    auto source = noise(2, 44100, 9); // its render: 345 KiB as WAV, 259 KiB as AIFF
+    ASSERT_TRUE(writeWav(input, source, 44100.0));
+    for (const char* name : {"out.wav", "out.aiff"})
+        for (const long limit : {1000L, 4000L, 200000L, 340000L, 352700L}) // the log is a file too
+        {
+            const auto output = folder.getChildFile(name);
+            const auto before = namesIn(folder);
+            // The shell ignores the signal the limit raises, as the renderer then inherits.
+            const auto result = runMeasured(
+                {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + juce::String(limit) + " \"$@\"",
+                 "sh", host::rendererPath(), input.getFullPathName(), output.getFullPathName()},
+                folder);
+            const bool fits = std::string(name) == "out.aiff" && limit > 270000;
+            if (fits)
+            {
+                EXPECT_EQ(result.exitCode, 0) << name << " within " << limit << "\n" << result.output;
+                output.deleteFile();
+                continue;
+            }
+            EXPECT_EQ(result.exitCode, 1) << name << " within " << limit << "\n" << result.output;
+            EXPECT_TRUE(result.output.contains("cannot write " + output.getFullPathName()) &&
+                        result.output.contains("is the disk full?"))
+                << result.output;
+            EXPECT_EQ(namesIn(folder), before) << name << " within " << limit << ": nothing is left behind";
+        }
+}
+
+// An input cut short while it is being rendered is an error, not a render padded with silence.
+TEST(Renderer, AnInputCutShortDuringTheRenderIsAnError)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("twenty-minutes.wav"), output = folder.getChildFile("out.wav");
+    WavHeader twenty;
+    twenty.promisedBytes = 20LL * 60 * 48000 * 2 * 4;
+    ASSERT_TRUE(writeSparseWav(input, twenty));
+    // One-sample blocks: slow enough that the cut comes long before the renderer gets there.
+    const auto result = runMeasured(
+        {host::rendererPath(), "--block", "1", input.getFullPathName(), output.getFullPathName()}, folder,
+        [&](pid_t)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ::truncate(input.getFullPathName().toRawUTF8(), 50 * 1000 * 1000);
+        });
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(result.output.contains("it was cut short while being rendered")) << result.output;
+    EXPECT_EQ(namesIn(folder), juce::StringArray{"twenty-minutes.wav"});
+}
+
+// Interrupted by the usual signals, the renderer removes its temporary file and ends by the signal.
+TEST(Renderer, AnInterruptedRenderLeavesNothingBehind)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("long.wav");
+    WavHeader tenMinutes;
+    tenMinutes.promisedBytes = 10LL * 60 * 48000 * 2 * 4;
+    ASSERT_TRUE(writeSparseWav(input, tenMinutes));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        const auto result = runMeasured({host::rendererPath(), "--block", "8", input.getFullPathName(),
+                                         folder.getChildFile("out.wav").getFullPathName()},
+                                        folder,
+                                        [&](pid_t pid)
+                                        {
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                                            ::kill(pid, signal);
+                                        });
+        EXPECT_EQ(result.signal, signal) << result.output;
+        EXPECT_EQ(namesIn(folder), juce::StringArray{"long.wav"}) << "signal " << signal;
+        EXPECT_TRUE(folder.findChildFiles(juce::File::findFiles, false, ".lowmancer-render-*").isEmpty());
+    }
+}
+
+// Names up to the file system's limit (255 bytes) are written; a rate far below any real one
+// renders, bounded; an empty HOME never makes the renderer write at the root.
+TEST(Renderer, LongNamesLowRatesAndAnEmptyHome)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("in.wav");
+    auto source = noise(2, 4410, 5);
+    ASSERT_TRUE(writeWav(input, source, 44100.0));
+    for (const int length : {244, 250, 255})
+    {
+        const auto output = folder.getChildFile(juce::String::repeatedString("n", length - 4) + ".wav");
+        const auto result =
+            runMeasured({host::rendererPath(), input.getFullPathName(), output.getFullPathName()}, folder);
+        EXPECT_EQ(result.exitCode, 0) << length << "\n" << result.output;
+        EXPECT_TRUE(output.existsAsFile()) << length;
+        output.deleteFile();
+    }
+
+    for (const int rate : {1, 44, 62, 100})
+    {
+        // Loud noise, the sound at its most driven.
+        const int frames = 4000;
+        WavHeader low;
+        low.sampleRate = rate;
+        low.promisedBytes = low.heldBytes = frames * 8;
+        auto bytes = wavFile(low);
+        auto* samples =
+            reinterpret_cast<float*>(static_cast<char*>(bytes.getData()) + bytes.getSize()) - frames * 2;
+        juce::Random random(static_cast<juce::int64>(rate));
+        for (int i = 0; i < frames * 2; ++i)
+            samples[i] = random.nextFloat() * 2.0f - 1.0f;
+        const auto lowInput = folder.getChildFile("low.wav"), output = folder.getChildFile("low-out.wav");
+        ASSERT_TRUE(lowInput.replaceWithData(bytes.getData(), bytes.getSize()));
+        ASSERT_EQ(run({host::rendererPath(), "--set", "Drive=100", "--set", "Resonance=100", "--set",
+                       "Filter_Type=1", "--set", "Cutoff=18000", lowInput.getFullPathName(),
+                       output.getFullPathName()}),
+                  0)
+            << rate;
+        const auto rendered = readWav(output);
+        ASSERT_EQ(rendered.getNumSamples(), frames);
+        for (int c = 0; c < 2; ++c)
+            EXPECT_LT(rendered.findMinMax(c, 0, frames).getLength(), 20.0f) << rate << " Hz";
+    }
+
+    // Without HOME the account's home folder is the user's: the renderer's processor may create
+    // the presets folder there, as any instance does on a first start; the test takes it away again.
+    const auto* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const auto accountFolder = juce::File(account->pw_dir).getChildFile(".config/Tessa_Line");
+    const bool accountFolderBefore = accountFolder.exists();
+    const bool rootConfigBefore = juce::File("/.config").exists();
+    const auto command = "HOME= " + host::rendererPath().quoted() + " " + input.getFullPathName().quoted() +
+                         " " + folder.getChildFile("home.wav").getFullPathName().quoted();
+    EXPECT_EQ(run({"/bin/sh", "-c", command}), 0);
+    EXPECT_EQ(juce::File("/.config").exists(), rootConfigBefore) << "nothing written at the root";
+    if (!accountFolderBefore)
+        accountFolder.deleteRecursively();
 }

@@ -31,48 +31,6 @@ const std::pair<const char*, float> settings[] = {
     {"Resonance", 60.0f},      {"Cutoff_Mod_Source", 3.0f}, {"Cutoff_Mod_Depth", 0.7f},
     {"Bits_Mod_Source", 2.0f}, {"Bits_Mod_Depth", 0.6f}};
 
-// The window's rows of the menu's highlight colour in one column: where the item under the pointer
-// is drawn.
-juce::Range<int> highlightedRows(const juce::Image& image, int x)
-{
-    int first = -1, last = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-        if (image.getPixelAt(x, y) == juce::Colour(0xffbdbdbd))
-        {
-            if (first < 0)
-                first = y;
-            last = y;
-        }
-    return first < 0 ? juce::Range<int>() : juce::Range<int>(first, last + 1);
-}
-
-// The configuration menu's item `index` (from 0), clicked by hand: the gear opens the menu, the
-// pointer on the first two items shows how tall an item is.
-void clickConfigMenuItem(int index)
-{
-    const auto file = juce::File(LOWMANCER_BINARY_DIR).getChildFile("host-song-menu.png");
-    xdotool({"mousemove", "245", "378"});
-    runFor(300);
-    xdotool({"click", "1"});
-    runFor(700);
-    // A column near the menu's right edge, where no text is drawn in the text's own grey.
-    const int column = 452;
-    xdotool({"mousemove", juce::String(column - 150), "395"});
-    runFor(400);
-    const auto first = highlightedRows(screenshot(file, 640, 900), column);
-    ASSERT_FALSE(first.isEmpty()) << "the menu opened below the gear";
-    xdotool({"mousemove", juce::String(column - 150), juce::String(first.getEnd() + 6)});
-    runFor(400);
-    const auto second = highlightedRows(screenshot(file, 640, 900), column);
-    ASSERT_GT(second.getStart(), first.getStart());
-    const int pitch = second.getStart() - first.getStart();
-    const int y = (first.getStart() + first.getEnd()) / 2 + index * pitch;
-    xdotool({"mousemove", juce::String(column - 150), juce::String(y)});
-    runFor(400);
-    screenshot(file, 640, 900);
-    xdotool({"click", "1"});
-    runFor(700);
-}
 } // namespace
 
 TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
@@ -90,7 +48,7 @@ TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
         std::unique_ptr<juce::AudioProcessorEditor> editor(chooser->createEditorIfNeeded());
         ASSERT_NE(editor, nullptr);
         showAtTopLeft(*editor);
-        clickConfigMenuItem(9); // "LFOS FOLLOW THE SONG", the tenth item
+        clickConfigMenuItem(9, "host-song-menu.png"); // "LFOS FOLLOW THE SONG", the tenth item
         closeWindow(*chooser, editor);
         for (const auto& [id, value] : settings)
             host::setReal(*chooser, format, id, value);

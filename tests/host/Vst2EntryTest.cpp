@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,4 +226,75 @@ TEST_F(Vst2Entry, FollowsASampleRateSetWhileRunning)
     atTheFirstRate.dispatch(effSetBlockSize, 0, 8192);
     atTheFirstRate.dispatch(effMainsChanged, 0, 1);
     EXPECT_FALSE(atTheFirstRate.process(8192) == expected) << "the rate is audible in the result";
+}
+
+// Audio calls a host should not make, but some do: a block while suspended is silence, a block of
+// no frames or a negative count is ignored; none of them reaches the wrapper, where they crashed.
+TEST_F(Vst2Entry, RefusesAudioCallsOutOfTurn)
+{
+    dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(effSetBlockSize, 0, 256);
+    const struct
+    {
+        const char* what;
+        bool resumed;
+        int frames;
+        float expectedOutput; // the outputs hold 7 before the call
+    } cases[] = {
+        {"before the first resume", false, 256, 0.0f},
+        {"no frames", true, 0, 7.0f},
+        {"minus one frame", true, -1, 7.0f},
+        {"minus two frames", true, -2, 7.0f},
+        {"the most negative count", true, std::numeric_limits<int>::min(), 7.0f},
+        {"after suspending", false, 256, 0.0f},
+    };
+    std::vector<float> input(256, 0.25f);
+    for (const auto& c : cases)
+    {
+        dispatch(effMainsChanged, 0, c.resumed ? 1 : 0);
+        std::vector<float> left(256, 7.0f), right(256, 7.0f);
+        float* inputs[] = {input.data(), input.data()};
+        float* outputs[] = {left.data(), right.data()};
+        effect->processReplacing(effect, inputs, outputs, c.frames);
+        EXPECT_TRUE(std::all_of(left.begin(), left.end(), [&](float v) { return v == c.expectedOutput; }) &&
+                    std::all_of(right.begin(), right.end(), [&](float v) { return v == c.expectedOutput; }))
+            << c.what;
+    }
+    dispatch(effMainsChanged, 0, 1);
+    std::vector<float> left(256), right(256);
+    float* inputs[] = {input.data(), input.data()};
+    float* outputs[] = {left.data(), right.data()};
+    effect->processReplacing(effect, inputs, outputs, 256);
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(), [](float v) { return std::isfinite(v); }))
+        << "the instance still processes after the refused calls";
+    dispatch(effMainsChanged, 0, 0);
+}
+
+// A value that is not a number from the host acts, shows and saves as one value: the state saved
+// after it restores exactly what was in effect, and the display names a real value.
+TEST_F(Vst2Entry, NonFiniteParameterValuesAreDefined)
+{
+    for (const float sent : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity()})
+        for (int index : {0, 2, 8, 20})
+        {
+            effect->setParameter(effect, index, sent);
+            const float inEffect = effect->getParameter(effect, index);
+            ASSERT_TRUE(inEffect >= 0.0f && inEffect <= 1.0f) << sent << " on " << index;
+            const auto display = text(effGetParamDisplay, index);
+            EXPECT_EQ(display.find("nan"), std::string::npos) << display;
+            EXPECT_EQ(display.find("922337"), std::string::npos) << display;
+
+            void* chunk = nullptr;
+            const auto size = dispatch(effGetChunk, 0, 0, &chunk);
+            ASSERT_GT(size, 8);
+            const std::string saved(static_cast<const char*>(chunk), static_cast<std::size_t>(size));
+            EXPECT_EQ(saved.find("\"nan\""), std::string::npos) << "saved as a number";
+            std::vector<char> copy(saved.begin(), saved.end());
+
+            effect->setParameter(effect, index, inEffect > 0.5f ? 0.1f : 0.9f);
+            dispatch(effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data());
+            EXPECT_EQ(effect->getParameter(effect, index), inEffect)
+                << sent << " on " << index << " restored";
+        }
 }

@@ -138,4 +138,47 @@ inline void closeWindow(juce::AudioPluginInstance& plugin,
     editor.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 }
+// The window's rows of the menu's highlight colour in one column: where the item under the pointer
+// is drawn.
+inline juce::Range<int> highlightedRows(const juce::Image& image, int x)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        if (image.getPixelAt(x, y) == juce::Colour(0xffbdbdbd))
+        {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    return first < 0 ? juce::Range<int>() : juce::Range<int>(first, last + 1);
+}
+
+// The configuration menu's item `index` (from 0), clicked by hand at 100 %: the gear opens the
+// menu, the pointer on the first two items shows how tall an item is (photographed to `photograph`
+// in the build folder).
+inline void clickConfigMenuItem(int index, const char* photograph)
+{
+    const auto file = juce::File(LOWMANCER_BINARY_DIR).getChildFile(photograph);
+    xdotool({"mousemove", "245", "378"});
+    runFor(300);
+    xdotool({"click", "1"});
+    runFor(700);
+    // A column near the menu's right edge, where no text is drawn in the text's own grey.
+    const int column = 452;
+    xdotool({"mousemove", juce::String(column - 150), "395"});
+    runFor(400);
+    const auto first = highlightedRows(screenshot(file, 640, 900), column);
+    ASSERT_FALSE(first.isEmpty()) << "the menu opened below the gear";
+    xdotool({"mousemove", juce::String(column - 150), juce::String(first.getEnd() + 6)});
+    runFor(400);
+    const auto second = highlightedRows(screenshot(file, 640, 900), column);
+    ASSERT_GT(second.getStart(), first.getStart());
+    const int pitch = second.getStart() - first.getStart();
+    const int y = (first.getStart() + first.getEnd()) / 2 + index * pitch;
+    xdotool({"mousemove", juce::String(column - 150), juce::String(y)});
+    runFor(400);
+    screenshot(file, 640, 900);
+    xdotool({"click", "1"});
+    runFor(700);
+}
 } // namespace host::window

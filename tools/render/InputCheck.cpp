@@ -140,6 +140,7 @@ juce::Result checkInputFile(const juce::File& file)
     const auto audioChunk = layout.isWav ? chunkId("data") : chunkId("SSND");
     const auto formatChunk = layout.isWav ? chunkId("fmt ") : chunkId("COMM");
     juce::uint64 position = 12;
+    std::optional<juce::Result> audio; // the audio chunk's verdict, once it is read
     while (position + 8 <= fileSize)
     {
         in.setPosition(static_cast<juce::int64>(position));
@@ -147,6 +148,22 @@ juce::Result checkInputFile(const juce::File& file)
         const auto size = chunk.u32();
         const auto payload = position + 8;
         const auto held = fileSize - payload;
+
+        // The decoder reads every chunk to the end of the file: a second audio or format chunk, or
+        // a size table after the audio, would change what the audio means.
+        if (audio.has_value() && (id == audioChunk || id == formatChunk || id == chunkId("ds64")))
+            return juce::Result::fail("its header is damaged: a " + nameOf(id) + " chunk follows the audio");
+        if (id == formatChunk && layout.format.has_value())
+            return juce::Result::fail("its header is damaged: it has two " + nameOf(id) + " chunks");
+        if (audio.has_value())
+        {
+            // Anything else after the audio (tags, markers) is not read as audio; a chunk cut
+            // short there ends the scan.
+            if (size > held)
+                break;
+            position = payload + size + (size & 1u);
+            continue;
+        }
 
         if (id == audioChunk)
         {
@@ -168,7 +185,11 @@ juce::Result checkInputFile(const juce::File& file)
             }
             if (promised > held)
                 return juce::Result::fail(cutShort(promised, held));
-            return juce::Result::ok();
+            audio = juce::Result::ok();
+            const auto extent =
+                layout.aiffFrameBytes.has_value() ? static_cast<juce::uint64>(size) : promised;
+            position = payload + extent + (extent & 1u);
+            continue;
         }
 
         if (size > held)
@@ -189,6 +210,8 @@ juce::Result checkInputFile(const juce::File& file)
         }
         position = payload + size + (size & 1u);
     }
+    if (audio.has_value())
+        return *audio;
     return juce::Result::fail(layout.format.has_value()
                                   ? "holds no audio: it has no " + nameOf(audioChunk) + " chunk"
                                   : "its header is damaged: it has no " + nameOf(formatChunk) + " chunk");

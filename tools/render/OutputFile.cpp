@@ -1,9 +1,14 @@
 #include "OutputFile.h"
 
+#include "InputCheck.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace render
 {
@@ -29,6 +34,41 @@ juce::File followLinks(const juce::File& f)
 juce::String pathOf(const juce::File& f)
 {
     return f.getFullPathName();
+}
+
+// The temporary file being written, for the signal handler to remove: a fixed buffer, since a
+// handler may not allocate.
+char partialPath[PATH_MAX + 1] = {};
+volatile std::sig_atomic_t partialExists = 0;
+
+extern "C" void removePartialAndStop(int signalNumber)
+{
+    if (partialExists != 0)
+        ::unlink(partialPath);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+void rememberPartial(const juce::File& file)
+{
+    partialExists = 0;
+    const auto path = file.getFullPathName().toStdString();
+    if (path.size() > PATH_MAX)
+        return;
+    std::memcpy(partialPath, path.c_str(), path.size() + 1);
+    static const bool installed = []
+    {
+        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(s, removePartialAndStop);
+        return true;
+    }();
+    (void)installed;
+    partialExists = 1;
+}
+
+void forgetPartial()
+{
+    partialExists = 0;
 }
 } // namespace
 
@@ -71,6 +111,11 @@ OutputFile::OutputFile(const juce::File& checkedOutput)
 OutputFile::~OutputFile()
 {
     writer.reset(); // closes the temporary file before it is deleted
+    if (partial != juce::File())
+    {
+        forgetPartial();
+        partial.deleteFile();
+    }
 }
 
 juce::Result OutputFile::open(double sampleRate, int channels, juce::int64 frames)
@@ -82,8 +127,11 @@ juce::Result OutputFile::open(double sampleRate, int channels, juce::int64 frame
             "cannot write " + pathOf(named) + ": " + juce::String(frames) +
             " frames are too long for an AIFF file (4 GB at most); write a .wav instead");
 
-    temporary = std::make_unique<juce::TemporaryFile>(target);
-    auto stream = std::make_unique<juce::FileOutputStream>(temporary->getFile());
+    // A short name of its own, so that any name that fits the file system fits its temporary too.
+    partial = target.getSiblingFile(".lowmancer-render-" +
+                                    juce::String::toHexString(juce::Random().nextInt64()) + ".part");
+    rememberPartial(partial);
+    auto stream = std::make_unique<juce::FileOutputStream>(partial);
     if (stream->failedToOpen())
         return juce::Result::fail("cannot write " + pathOf(named) + ": " +
                                   stream->getStatus().getErrorMessage());
@@ -102,15 +150,41 @@ juce::Result OutputFile::open(double sampleRate, int channels, juce::int64 frame
 juce::Result OutputFile::write(const juce::AudioBuffer<float>& audio, int numSamples)
 {
     if (writer->writeFromAudioSampleBuffer(audio, 0, numSamples))
+    {
+        framesWritten += numSamples;
         return juce::Result::ok();
+    }
     return juce::Result::fail("cannot write " + pathOf(named) + " (is the disk full?)");
 }
 
 juce::Result OutputFile::commit()
 {
-    writer.reset(); // completes the header
-    if (!temporary->overwriteTargetFileWithTemporary())
+    writer.reset(); // completes the header; the stream says nothing of a last write that failed
+
+    // So the finished file is read back: its header whole, every frame there.
+    const auto incomplete = [this](const juce::String& why)
+    { return juce::Result::fail("cannot write " + pathOf(named) + ": " + why + " (is the disk full?)"); };
+    const auto check = checkInputFile(partial);
+    if (check.failed())
+        return incomplete("the written file " + check.getErrorMessage());
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    // By its contents: the temporary name has no audio extension.
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(partial.createInputStream()));
+    if (reader == nullptr || reader->lengthInSamples != framesWritten)
+        return incomplete("the written file does not hold every frame");
+    reader.reset();
+
+    // One rename: the target is the old file or the new one, never neither.
+    const bool replaced = partial.replaceFileIn(target);
+    forgetPartial();
+    if (!replaced)
+    {
+        partial.deleteFile();
+        partial = juce::File();
         return juce::Result::fail("cannot replace " + pathOf(target));
+    }
+    partial = juce::File();
     return juce::Result::ok();
 }
 } // namespace render

@@ -8,9 +8,11 @@ namespace render
 {
 // Where a render goes. The format follows the name: ".wav" is 32-bit float WAV (RF64 past 4 GB,
 // so any length fits), ".aif"/".aiff" is 24-bit AIFF. The audio is written beside the target
-// under a temporary name and renamed into place when complete, so a failure never leaves half a
-// file where the output should be. A symbolic link is followed and its target replaced (the link
-// stays a link); a device, pipe, socket or folder is refused, as is the input under any name.
+// under a short temporary name and renamed into place only when the finished file reads back
+// whole, so a failure (a full disk, an interruption by SIGINT, SIGTERM or SIGHUP, which remove
+// the temporary file) never leaves half a file where the output should be. A symbolic link is
+// followed and its target replaced (the link stays a link); a device, pipe, socket or folder is
+// refused, as is the input under any name.
 class OutputFile
 {
 public:
@@ -29,12 +31,12 @@ public:
 
     juce::Result write(const juce::AudioBuffer<float>& audio, int numSamples);
 
-    // Completes the file and moves it into place.
+    // Completes the file, checks that it holds every frame written, and moves it into place.
     juce::Result commit();
 
 private:
-    juce::File named, target;
-    std::unique_ptr<juce::TemporaryFile> temporary;
+    juce::File named, target, partial;
+    juce::int64 framesWritten = 0;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 } // namespace render

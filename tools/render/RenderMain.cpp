@@ -8,6 +8,7 @@
 #include "state/ParameterSet.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
+#include "state/SafeFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -29,10 +30,13 @@ Processes IN (WAV, RF64 or AIFF; mono or stereo; 8, 16, 24 or 32-bit integer or 
 samples) through Lowmancer at the file's own sample rate. Parameters start at their defaults.
 OUT's name says its format: .wav is 32-bit float WAV (RF64 when longer than 4 GB), .aif or .aiff
 is 24-bit AIFF (samples beyond full scale are clipped; at most 4 GB). OUT is written under a
-temporary name beside it and renamed into place when complete; a link is followed, and OUT may
-not be IN under any name, nor a folder, device, pipe or socket. An input that is damaged, cut
-short or in another sample format is refused, not padded with silence. Numbers are plain
-decimals. On a terminal, renders longer than 30 seconds show their progress.
+short temporary name beside it and renamed into place only when it reads back whole: a full
+disk, or SIGINT, SIGTERM or SIGHUP, leaves no partial file. A link is followed, and OUT may not
+be IN under any name, nor a folder, device, pipe or socket. IN must be a regular file (pipes and
+/dev/stdin are not read). An input that is damaged (a second format or audio chunk included),
+cut short, cut short while rendering or in another sample format is refused, not padded with
+silence. Any sample rate is rendered (below 126 Hz the DC blocker is a plain difference). Numbers
+are plain decimals. On a terminal, renders longer than 30 seconds show their progress.
 
 options:
   --preset FILE.lmp     load a preset file first; a plain NAME is looked up in your presets
@@ -183,10 +187,11 @@ Settings parseArguments(const juce::StringArray& args)
     if (s.preset.has_value() && !s.preset->exists())
     {
         const auto name = s.presetArgument;
-        if (name.isNotEmpty() && !name.containsAnyOf("/\\") && name != "." && name != "..")
+        const auto folder = lowmancer::presets::getPresetsDirectory();
+        if (folder != juce::File() && name.isNotEmpty() && !name.containsAnyOf("/\\") && name != "." &&
+            name != "..")
         {
-            const auto mine = lowmancer::presets::getPresetsDirectory().getChildFile(
-                name.endsWithIgnoreCase(".lmp") ? name : name + ".lmp");
+            const auto mine = folder.getChildFile(name.endsWithIgnoreCase(".lmp") ? name : name + ".lmp");
             if (mine.existsAsFile())
                 s.preset = mine;
         }
@@ -285,9 +290,14 @@ void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings
     {
         if (!s.preset->existsAsFile())
             throw Failure{"cannot read preset " + s.preset->getFullPathName() + ": no such file", 1};
-        const auto result = lowmancer::presets::loadPreset(*s.preset, state);
+        juce::StringArray unread;
+        const auto result = lowmancer::presets::loadPreset(*s.preset, state, &unread);
         if (result.failed())
             throw Failure{s.preset->getFullPathName() + ": " + result.getErrorMessage(), 1};
+        if (!unread.isEmpty())
+            std::cerr << "lowmancer-render: " << s.preset->getFullPathName()
+                      << ": values that are not numbers keep their defaults: " << unread.joinIntoString(", ")
+                      << "\n";
     }
 
     const auto& table = lowmancer::parameterTable();
@@ -304,6 +314,11 @@ int renderFile(const Settings& s)
         throw Failure{"cannot read " + s.input.getFullPathName() + ": is a directory", 1};
     if (!s.input.existsAsFile())
         throw Failure{"cannot read " + s.input.getFullPathName() + ": no such file", 1};
+    if (!lowmancer::isRegularFile(s.input))
+        throw Failure{
+            "cannot read " + s.input.getFullPathName() +
+                ": not a regular file (a pipe, device or socket); lowmancer-render reads files only",
+            1};
     check(render::OutputFile::checkTarget(s.output, s.input));
     const auto damage = render::checkInputFile(s.input);
     if (damage.failed())
@@ -321,6 +336,9 @@ int renderFile(const Settings& s)
                       1};
     const auto length = reader->lengthInSamples;
     const double sampleRate = reader->sampleRate;
+    // The decoder reads silence where a file ends early: a file cut short while it is being
+    // rendered is an error, not a quiet ending.
+    const auto inputBytes = s.input.getSize();
 
     render::OutputFile output(s.output);
     check(output.open(sampleRate, channels, length));
@@ -353,6 +371,11 @@ int renderFile(const Settings& s)
         const int n = static_cast<int>(std::min<juce::int64>(s.blockSize, length - start));
         if (!reader->read(&audio, 0, n, start, true, channels > 1))
             throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
+        if (const auto nowBytes = s.input.getSize(); nowBytes < inputBytes)
+            throw Failure{"cannot read " + s.input.getFullPathName() +
+                              ": it was cut short while being rendered (" + juce::String(nowBytes) +
+                              " bytes, " + juce::String(inputBytes) + " at the start)",
+                          1};
         juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, 0, n);
         processor.processBlock(block, midi);
         if (transport.has_value())

@@ -379,7 +379,9 @@ TEST(SignalChain, LongBlocksRunInPiecesWithTheSameResult)
 
 TEST(SignalChain, StaysFiniteAtLowSampleRatesAndTheTopOfTheRanges)
 {
-    for (const double rate : {8000.0, 22050.0, 32000.0, 35999.0})
+    // Down to rates no host should send (a VST 2.4 host passing 44.1 for 44.1 kHz): the DC
+    // blocker's pole leaves the unit circle below 63 Hz unless it is held.
+    for (const double rate : {1.0, 44.1, 62.0, 63.0, 100.0, 126.0, 8000.0, 22050.0, 32000.0, 35999.0})
     {
         SignalChain chain;
         chain.prepare(rate, 32);

@@ -2,6 +2,8 @@
 
 #include "state/ParameterSet.h"
 
+#include <string>
+
 using namespace lowmancer;
 
 namespace
@@ -183,4 +185,69 @@ TEST_F(StateTest, GarbageEmptyAndTruncatedBlocksChangeNothing)
     }
     p.setStateInformation(nullptr, 100);
     EXPECT_EQ(stateOf(p), before);
+}
+
+// A value that is not a decimal number is not read: its parameter takes its default, the reader
+// names it, and the preset's name is greyed in the footer; the other values load.
+TEST_F(StateTest, ValuesThatAreNotNumbersKeepTheirDefaults)
+{
+    const struct
+    {
+        const char* text;
+        bool isNumber;
+        float value; // what Cutoff holds then
+    } cases[] = {
+        {"abc", false, 11000.0f},   {"", false, 11000.0f},      {"0x1000", false, 11000.0f},
+        {"2,5e3", false, 11000.0f}, {"nan", false, 11000.0f},   {"inf", false, 11000.0f},
+        {"1e", false, 11000.0f},    {"12 Hz", false, 11000.0f}, {"2500", true, 2500.0f},
+        {"2.5e3", true, 2500.0f},   {" 2500 ", true, 2500.0f},  {"+2500.0", true, 2500.0f},
+        {"1e9", true, 22000.0f},
+    };
+    lowmancer::LowmancerAudioProcessor p;
+    for (const auto& c : cases)
+    {
+        set(p, "Cutoff", 700.0f);
+        set(p, "Bits", 9.0f);
+        const auto file = presets::getPresetsDirectory().getChildFile("Values.lmp");
+        writeText(file, juce::String("<Lowmancer><PARAM id=\"Cutoff\" value=\"") + c.text +
+                            "\"/><PARAM id=\"Bits\" value=\"5.0\"/></Lowmancer>");
+        juce::StringArray unread;
+        ASSERT_TRUE(presets::loadPreset(file, p.getParameterState(), &unread).wasOk()) << c.text;
+        const auto* cutoff = p.getParameterState().getParameter("Cutoff");
+        EXPECT_EQ(get(p, "Cutoff"), cutoff->convertFrom0to1(cutoff->convertTo0to1(c.value))) << c.text;
+        EXPECT_EQ(get(p, "Bits"), 5.0f) << c.text;
+        EXPECT_EQ(unread, c.isNumber ? juce::StringArray() : juce::StringArray{"Cutoff"}) << c.text;
+
+        p.getPresetLibrary().loadPresetAt({"Values"}, 0);
+        EXPECT_EQ(p.getCurrentPreset().isLoaded(), c.isNumber) << c.text << ": greyed when not all read";
+    }
+}
+
+// Attributes that are not the state document's are dropped on reading, however many there are, and
+// are not saved again; unknown PARAM children stay, as they always did.
+TEST_F(StateTest, UnknownAttributesAreDroppedAndNotSavedAgain)
+{
+    std::string junk;
+    for (int i = 0; i < 80000; ++i) // within a preset's megabyte
+        junk += " j" + std::to_string(i) + "=\"x\"";
+    const auto text = "<Lowmancer" + juce::String(junk) +
+                      "><PARAM id=\"Cutoff\" value=\"900.0\" colour=\"red\"/>"
+                      "<PARAM id=\"Someday\" value=\"1.0\" note=\"kept\"/></Lowmancer>";
+    lowmancer::LowmancerAudioProcessor p;
+    load(p, binaryOf(text));
+    EXPECT_EQ(get(p, "Cutoff"), 900.0f);
+    const auto saved = documentOf(stateOf(p));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getNumAttributes(), 0);
+    const auto* cutoff = saved->getChildByAttribute("id", "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_EQ(cutoff->getNumAttributes(), 2);
+    const auto* someday = saved->getChildByAttribute("id", "Someday");
+    ASSERT_NE(someday, nullptr) << "an unknown parameter is saved again";
+    EXPECT_FALSE(someday->hasAttribute("note"));
+
+    const auto file = presets::getPresetsDirectory().getChildFile("Junk.lmp");
+    writeText(file, text);
+    ASSERT_TRUE(presets::loadPreset(file, p.getParameterState()).wasOk());
+    EXPECT_EQ(documentOf(stateOf(p))->getNumAttributes(), 0);
 }

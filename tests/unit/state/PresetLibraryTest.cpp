@@ -6,7 +6,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 using namespace lowmancer;
 namespace P = lowmancer::presets;
@@ -385,4 +388,71 @@ TEST_F(StateTest, StateAndPresetsAreNeverLogged)
     p.getPresetLibrary().saveAsPreset(presetFile("Logged"));
     p.getPresetLibrary().stepPreset(P::Direction::next);
     EXPECT_FALSE(logFolder().exists());
+}
+
+// Eight instances starting at once for a new user: each finds the whole factory bank and starts
+// with the start-up preset, none of them with a folder another one is still filling.
+TEST_F(StateTest, InstancesStartingAtOnceEachFindTheWholeBank)
+{
+    const juce::TemporaryFile place;
+    const auto folder = place.getFile().getChildFile("Presets/Lowmancer");
+    constexpr int instances = 8;
+    for (int trial = 0; trial < 5; ++trial)
+    {
+        std::vector<std::unique_ptr<lowmancer::LowmancerAudioProcessor>> processors;
+        std::vector<std::unique_ptr<PresetLibrary>> libraries;
+        for (int i = 0; i < instances; ++i)
+        {
+            processors.push_back(std::make_unique<lowmancer::LowmancerAudioProcessor>());
+            libraries.push_back(std::make_unique<PresetLibrary>(
+                folder, processors.back()->getParameterState(), processors.back()->getCurrentPreset()));
+        }
+        std::atomic<int> waiting{instances};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < instances; ++i)
+            threads.emplace_back(
+                [&, i]
+                {
+                    --waiting;
+                    while (waiting.load() > 0)
+                        std::this_thread::yield();
+                    libraries[static_cast<std::size_t>(i)]->loadStartupPreset(presets::fallbackName);
+                });
+        for (auto& t : threads)
+            t.join();
+        for (int i = 0; i < instances; ++i)
+        {
+            EXPECT_EQ(processors[static_cast<std::size_t>(i)]->getCurrentPreset().getName(), "Hollow_Ox")
+                << "trial " << trial << ", instance " << i;
+            EXPECT_EQ(get(*processors[static_cast<std::size_t>(i)], "Filter_Type"), 3.0f) << "the notch";
+        }
+        EXPECT_EQ(libraries[0]->listPresetNames().size(), 13);
+        EXPECT_EQ(folder.getParentDirectory().getNumberOfChildFiles(
+                      juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+                  1)
+            << "no half-filled folder is left beside it";
+        EXPECT_TRUE(folder.getParentDirectory()
+                        .findChildFiles(juce::File::findDirectories, false, ".Lowmancer-*")
+                        .isEmpty());
+        folder.deleteRecursively();
+    }
+    place.getFile().deleteRecursively();
+}
+
+// The presets folder removed while the window is open: saving creates it again and the preset is
+// where the list looks.
+TEST_F(StateTest, SavingCreatesARemovedFolderAgain)
+{
+    lowmancer::LowmancerAudioProcessor p;
+    const juce::TemporaryFile place;
+    const auto folder = place.getFile().getChildFile("Lowmancer");
+    ASSERT_TRUE(folder.createDirectory());
+    PresetLibrary library(folder, p.getParameterState(), p.getCurrentPreset());
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(library.saveAsPreset(folder.getChildFile("Mine")).wasOk());
+    EXPECT_EQ(library.listPresetNames(), juce::StringArray{"Mine"});
+    ASSERT_TRUE(folder.deleteRecursively());
+    ASSERT_TRUE(library.saveUserDefault().wasOk());
+    EXPECT_EQ(library.listPresetNames(), juce::StringArray{"User_Default"});
+    place.getFile().deleteRecursively();
 }

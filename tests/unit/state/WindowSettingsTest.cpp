@@ -1,8 +1,12 @@
 #include "state/WindowSettings.h"
+#include "state/UserFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace W = lowmancer::windowsettings;
 
@@ -95,4 +99,56 @@ TEST_F(WindowSettingsTest, AnUnreadableOrUnwritablePlaceIsNotAnError)
     if (W::getSettingsFile().loadFileAsString().isEmpty()) // running as root reads it anyway
         EXPECT_EQ(W::loadWindowSize(), 100);
     ::chmod(W::getSettingsFile().getFullPathName().toRawUTF8(), 0644);
+}
+
+// The settings file, and the folder list the configuration folder is found from, are read only as
+// small regular files: a pipe never blocks the window, a device never fills memory, a file of
+// 100,000 keys is not read. HOME empty is the account's home, never the root.
+TEST_F(WindowSettingsTest, OnlySmallRegularFilesAreRead)
+{
+    const auto settings = W::getSettingsFile();
+    ASSERT_TRUE(settings.getParentDirectory().createDirectory());
+    ASSERT_EQ(::mkfifo(settings.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ(W::loadWindowSize(), 100);
+    EXPECT_FALSE(W::saveWindowSize(150)) << "a pipe in its place is left alone";
+    struct stat status;
+    EXPECT_TRUE(::lstat(settings.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO(status.st_mode));
+    ASSERT_TRUE(settings.deleteFile());
+
+    std::string many = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+    for (int i = 0; i < 100000; ++i)
+        many += "  <VALUE name=\"k" + std::to_string(i) + "\" val=\"1\"/>\n";
+    write(many + "  <VALUE name=\"windowSize\" val=\"150\"/>\n</PROPERTIES>\n");
+    EXPECT_EQ(W::loadWindowSize(), 100) << "not a settings file of this product";
+    ASSERT_TRUE(W::saveWindowSize(175));
+    EXPECT_EQ(W::loadWindowSize(), 175);
+    EXPECT_LT(settings.getSize(), 1000);
+
+    const auto home = lowmancer::userHomeFolder();
+    const auto dirs = home.getChildFile(".config/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo(dirs.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_EQ(lowmancer::userConfigFolder(), home.getChildFile(".config"));
+    EXPECT_EQ(W::loadWindowSize(), 175);
+    ASSERT_TRUE(dirs.deleteFile());
+    ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(dirs, true));
+    EXPECT_EQ(lowmancer::userConfigFolder(), home.getChildFile(".config"));
+    ASSERT_TRUE(dirs.deleteFile());
+    // The one entry the framework reads from that file, as it reads it.
+    ASSERT_TRUE(home.getChildFile("elsewhere").createDirectory());
+    ASSERT_TRUE(
+        dirs.replaceWithText("XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_CONFIG_HOME=\"$HOME/elsewhere\"\n"));
+    EXPECT_EQ(lowmancer::userConfigFolder(), home.getChildFile("elsewhere"));
+    ASSERT_TRUE(dirs.deleteFile());
+    ASSERT_TRUE(home.getChildFile("elsewhere").deleteRecursively());
+
+    const juce::String ownHome = std::getenv("HOME");
+    for (const char* value : {"", "relative/home"})
+    {
+        ::setenv("HOME", value, 1);
+        const auto found = lowmancer::userHomeFolder();
+        EXPECT_TRUE(found.getFullPathName().startsWith("/") && found != juce::File("/"))
+            << found.getFullPathName();
+        EXPECT_NE(lowmancer::userConfigFolder(), juce::File("/.config"));
+    }
+    ::setenv("HOME", ownHome.toRawUTF8(), 1);
 }
