@@ -45,8 +45,12 @@ config="$home/.config/audacity"
 # would turn into a recovery dialog at the user's own next start.
 mkdir -p "$config" "$home/audacity-temp"
 printf '[Directories]\nTempDir=%s\n' "$home/audacity-temp" >"$config/audacity.cfg"
+# The system's sound servers stay out of it: no JACK server is started for Audacity's audio
+# library, and PulseAudio's ALSA plug-in spawns no daemon in the test's home.
+mkdir -p "$home/.config/pulse"
+printf 'autospawn = no\n' >"$home/.config/pulse/client.conf"
 start_audacity() {
-    HOME="$home" XDG_CONFIG_HOME= xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
+    HOME="$home" XDG_CONFIG_HOME= JACK_NO_START_SERVER=1 xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
     runner=$!
 }
 
@@ -54,7 +58,8 @@ start_audacity() {
 start_audacity
 for _ in $(seq 1 120); do
     sleep 1
-    [ "$(grep -c 'Path=.*[Ll]owmancer' "$config/pluginregistry.cfg" 2>/dev/null)" -ge 2 ] && break
+    listed="$(grep -c 'Path=.*[Ll]owmancer' "$config/pluginregistry.cfg" 2>/dev/null)" || true
+    [ "${listed:-0}" -ge 2 ] && break
 done
 sleep 2
 stop_audacity

@@ -43,4 +43,23 @@ if [ -z "$width" ] || [ "$width" -lt 1280 ] || [ "$width" -gt 1290 ] || [ "$heig
     echo "FAIL: at 200 % the Standalone's window is ${width:-?} x ${height:-?}, not 1280 x 800 and its frame" >&2
     exit 1
 fi
-echo "Standalone OK (at 200 %: ${width} x ${height})"
+
+# A home whose settings files (the application's own, Lowmancer's, and the folder list the
+# configuration folder is found from) are named pipes: they are left alone, and the application
+# starts all the same and sets up the presets folder.
+hostile="$home/hostile"
+mkdir -p "$hostile/.config/Tessa_Line"
+for f in .config/Lowmancer.settings .config/Tessa_Line/Lowmancer.settings .config/user-dirs.dirs; do
+    mkfifo "$hostile/$f"
+done
+HOME="$hostile" timeout 6 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" >"$home/hostile.log" 2>&1
+status=$?
+if [ "$status" -ne 124 ] || [ ! -f "$hostile/.config/Tessa_Line/Presets/Lowmancer/Hollow_Ox.lmp" ]; then
+    echo "FAIL: with pipes for settings files the Standalone did not start (status $status)" >&2
+    cat "$home/hostile.log" >&2
+    exit 1
+fi
+for f in .config/Lowmancer.settings .config/Tessa_Line/Lowmancer.settings .config/user-dirs.dirs; do
+    [ -p "$hostile/$f" ] || { echo "FAIL: ~/$f was replaced" >&2; exit 1; }
+done
+echo "Standalone OK (at 200 %: ${width} x ${height}; pipes for settings files left alone)"

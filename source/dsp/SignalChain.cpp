@@ -23,8 +23,8 @@
 // - one loop per schedule, channel count and filter output, each a function of its own with
 //   everything inlined, so that the register allocator sees one loop at a time;
 // - the loops are compiled three times and chosen at run time (chooseLoop): for the x86-64
-//   baseline, for AVX2 (the same code in the three-operand encoding, about 4 % faster steady and
-//   6 % modulated) and for AVX-512, the wide build: there work that does not depend on the
+//   baseline, for AVX2 (the same code in the three-operand encoding, faster, as the benchmark
+//   shows) and for AVX-512, the wide build: there work that does not depend on the
 //   filter runs as passes over the whole piece, eight samples at a time (the shaper when the
 //   drive holds, and a modulated piece's controls and filter coefficients).
 // The transcendental functions give exactly the library's floats (FastMath.h), so every path and

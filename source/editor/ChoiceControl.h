@@ -28,7 +28,6 @@ public:
     ~ChoiceControl() override;
 
     int getIndex() const noexcept { return index; }
-    int getNumChoices() const noexcept { return numChoices; }
     juce::Button& getClickArea(int i) { return *clickAreas[i]; }
 
     // Called after the choice shown has changed, whether by a click or by the parameter.

@@ -76,8 +76,6 @@ public:
     // The message of the last failed save, as shown to the user ("" when none failed).
     const juce::String& getLastSaveError() const noexcept { return lastSaveError; }
 
-    PresetLibrary& getLibrary() noexcept { return library; }
-
 private:
     void saveTo(const juce::File& chosen, juce::Component* owner);
 

@@ -23,18 +23,17 @@ ModulationRing::ModulationRing()
     setVisible(false);
 }
 
-bool ModulationRing::show(float newFrom, float newTo, float newNow)
+void ModulationRing::show(float newFrom, float newTo, float newNow)
 {
     // Changes smaller than a tenth of a pixel on the ring are not worth a repaint.
     constexpr float unnoticed = 0.0005f;
     if (std::abs(newFrom - from) < unnoticed && std::abs(newTo - to) < unnoticed &&
         std::abs(newNow - now) < unnoticed)
-        return false;
+        return;
     from = newFrom;
     to = newTo;
     now = newNow;
     repaint();
-    return true;
 }
 
 void ModulationRing::paint(juce::Graphics& g)

@@ -13,8 +13,8 @@ class ModulationRing : public juce::Component
 public:
     ModulationRing();
 
-    // Returns whether anything drawn changed.
-    bool show(float from, float to, float now);
+    // Repaints only when something drawn changes noticeably.
+    void show(float from, float to, float now);
 
     float getFrom() const noexcept { return from; }
     float getTo() const noexcept { return to; }

@@ -43,7 +43,6 @@ public:
 
     ModTarget getTarget() const noexcept { return target; }
     ModSource getSource() const noexcept { return source; }
-    const ParameterHandle& getSourceHandle() const noexcept { return sourceParameter; }
     bool isHighlighted() const noexcept { return dragOver; }
 
     std::function<void()> onSourceChanged;

@@ -20,8 +20,6 @@ public:
               std::function<void(const juce::String&)> commit);
     void close();
 
-    const juce::Component* getControl() const noexcept { return control; }
-
 private:
     void focusLost(FocusChangeType) override;
 

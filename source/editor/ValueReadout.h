@@ -30,7 +30,6 @@ public:
     void showMessage(juce::Slider& control, const juce::String& message);
 
     const juce::String& getText() const noexcept { return text; }
-    const juce::Slider* getControl() const noexcept { return current; }
 
     void paint(juce::Graphics& g) override;
 

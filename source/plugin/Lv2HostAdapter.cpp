@@ -1,10 +1,9 @@
 // The LV2 module's entry point: a thin layer between the host and JUCE's LV2 wrapper.
 //
 // JUCE's wrapper reads the host's maximum block length (buf-size:maxBlockLength) only as an
-// atom:Int of 4 bytes or an atom:Long of 8. Audacity 3.2 sends its block lengths typed atom:Int
-// but 8 bytes long (its own size_t), so the wrapper found no maximum, refused to instantiate, and
-// Audacity listed Lowmancer as invalid. This layer hands the wrapper a copy of the host's options
-// in which an 8-byte atom:Int is a 4-byte one of the same value, and says on stderr why an
+// atom:Int of 4 bytes or an atom:Long of 8, and refuses to instantiate without it. Some hosts
+// (Audacity 3.2) type an 8-byte value atom:Int. This layer hands the wrapper a copy of the host's
+// options in which an 8-byte atom:Int is a 4-byte one of the same value, and says on stderr why an
 // instantiation was refused. Everything after instantiate goes to JUCE's wrapper directly.
 //
 // JUCE's own lv2_descriptor is renamed to juceLv2Descriptor for its wrapper (cmake/Lv2Entry.h).

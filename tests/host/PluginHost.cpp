@@ -19,6 +19,8 @@ juce::String pathFromEnvironment(const char* name, const char* builtPath)
     return value != nullptr && *value != 0 ? juce::String(value) : juce::String(builtPath);
 }
 
+} // namespace
+
 juce::String artefactPath(Format format)
 {
     switch (format)
@@ -33,6 +35,8 @@ juce::String artefactPath(Format format)
     return {};
 }
 
+namespace
+{
 std::unique_ptr<juce::AudioPluginFormat> createFormat(Format format)
 {
     switch (format)

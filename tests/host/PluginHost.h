@@ -17,6 +17,10 @@ enum class Format
 
 const char* nameOf(Format format);
 
+// The built plug-in of a format, or another named by LOWMANCER_VST3_PATH, LOWMANCER_VST2_PATH or
+// LOWMANCER_LV2_PATH.
+juce::String artefactPath(Format format);
+
 // The offline renderer the host's results are compared with (LOWMANCER_RENDER_PATH overrides it).
 juce::String rendererPath();
 constexpr Format allFormats[] = {Format::vst3, Format::vst2, Format::lv2};

@@ -29,16 +29,8 @@ bool checkerPreloaded()
 // The file of the plug-in's code, as the loader names it (a bundle's folder covers its file).
 juce::String codeOf(Format format)
 {
-    switch (format)
-    {
-    case Format::vst3:
-        return juce::String(LOWMANCER_VST3_PATH) + "/";
-    case Format::vst2:
-        return LOWMANCER_VST2_PATH;
-    case Format::lv2:
-        return juce::String(LOWMANCER_LV2_PATH) + "/";
-    }
-    return {};
+    const auto artefact = host::artefactPath(format);
+    return format == Format::vst2 ? artefact : artefact + "/";
 }
 
 juce::File codeFile(Format format)

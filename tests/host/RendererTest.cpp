@@ -548,6 +548,35 @@ TEST(Renderer, ReadsOnlyRegularFiles)
         EXPECT_TRUE(result.output.contains("cannot read " + input + ": not a regular file")) << result.output;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists());
     }
+
+    // A home whose folder list (which the configuration folder is found from) and settings file are
+    // pipes, or the list a link to a device that never ends: the renderer and the processor in it
+    // neither wait nor grow.
+    const auto home = folder.getChildFile("home");
+    const auto config = home.getChildFile(".config");
+    ASSERT_TRUE(config.getChildFile("Tessa_Line").createDirectory());
+    ASSERT_EQ(
+        ::mkfifo(config.getChildFile("Tessa_Line/Lowmancer.settings").getFullPathName().toRawUTF8(), 0644),
+        0);
+    const auto input = folder.getChildFile("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    for (const bool device : {false, true})
+    {
+        const auto list = config.getChildFile("user-dirs.dirs");
+        list.deleteFile();
+        if (device)
+            ASSERT_TRUE(juce::File("/dev/zero").createSymbolicLink(list, true));
+        else
+            ASSERT_EQ(::mkfifo(list.getFullPathName().toRawUTF8(), 0644), 0);
+        const auto result =
+            runMeasured({"/usr/bin/env", "HOME=" + home.getFullPathName(), host::rendererPath(),
+                         input.getFullPathName(), folder.getChildFile("out.wav").getFullPathName()},
+                        folder);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_LT(result.peakKiB, memoryLimitKiB);
+        EXPECT_TRUE(config.getChildFile("Tessa_Line/Presets/Lowmancer/Hollow_Ox.lmp").existsAsFile())
+            << "the presets folder is found where it always was";
+    }
 }
 
 // A failed write is an error, never a short file reported as a success: a file-size limit stands
@@ -693,4 +722,23 @@ TEST(Renderer, LongNamesLowRatesAndAnEmptyHome)
     EXPECT_EQ(juce::File("/.config").exists(), rootConfigBefore) << "nothing written at the root";
     if (!accountFolderBefore)
         accountFolder.deleteRecursively();
+}
+
+// A preset value that is not a number is named on stderr and keeps its default; the render goes on.
+TEST(Renderer, NamesPresetValuesThatAreNotNumbers)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("in.wav"), preset = folder.getChildFile("odd.lmp");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    ASSERT_TRUE(preset.replaceWithText("<Lowmancer><PARAM id=\"Cutoff\" value=\"2,5e3\"/>"
+                                       "<PARAM id=\"Bits\" value=\"6.0\"/></Lowmancer>"));
+    const auto result =
+        runMeasured({host::rendererPath(), "--preset", preset.getFullPathName(), input.getFullPathName(),
+                     folder.getChildFile("out.wav").getFullPathName()},
+                    folder);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_TRUE(result.output.contains("values that are not numbers keep their defaults: Cutoff"))
+        << result.output;
 }

@@ -1,0 +1,108 @@
+// The Standalone application: the framework's own, with one difference. The framework reads its
+// settings file (audio device, window position; ~/.config/Lowmancer.settings) whole, whatever it
+// is: a named pipe there kept the application from ever starting, a link to a device filled its
+// memory. Here that file is read only when it is a small regular file; otherwise it is left alone
+// and this run keeps its settings in memory.
+
+#include "state/SafeFiles.h"
+
+// The framework's application file includes these before its window class.
+#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace lowmancer
+{
+
+namespace
+{
+constexpr juce::int64 maximumSettingsBytes = 1 << 20;
+
+bool isReadableSettingsFile(const juce::File& file)
+{
+    return !file.exists() || (isRegularFile(file) && file.getSize() <= maximumSettingsBytes);
+}
+} // namespace
+
+class StandaloneApplication : public juce::JUCEApplication
+{
+public:
+    StandaloneApplication()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+#else
+        options.folderName = "";
+#endif
+        const auto file = options.getDefaultFile();
+        settings = std::make_unique<juce::PropertiesFile>(isReadableSettingsFile(file) ? file : juce::File(),
+                                                          options);
+    }
+
+    const juce::String getApplicationName() override
+    {
+        return JucePlugin_Name;
+    }
+    const juce::String getApplicationVersion() override
+    {
+        return JucePlugin_VersionString;
+    }
+    bool moreThanOneInstanceAllowed() override
+    {
+        return true;
+    }
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    void initialise(const juce::String&) override
+    {
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+            settings.get(), false);
+        mainWindow->setVisible(true);
+    }
+
+    void shutdown() override
+    {
+        mainWindow = nullptr;
+        settings->saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100,
+                                        []
+                                        {
+                                            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                app->systemRequestedQuit();
+                                        });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+
+} // namespace lowmancer
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new lowmancer::StandaloneApplication();
+}
