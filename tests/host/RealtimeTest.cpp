@@ -126,6 +126,34 @@ Results collect(Format format)
     return results;
 }
 
+// The preset name in the plug-in's own state, as each format's host keeps that state: VST 2.4's
+// chunk as it is, VST3's component state and LV2's state string in base 64.
+juce::String presetNameIn(Format format, const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock own(hostState);
+    if (format == Format::vst3)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(),
+                                                                static_cast<int>(hostState.getSize()));
+        if (auto* component = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
+            own.fromBase64Encoding(component->getAllSubText());
+    }
+    else if (format == Format::lv2)
+    {
+        const auto text = hostState.toString();
+        const int key = text.indexOf("StateString>");
+        const int open = text.indexOfChar(key, '"');
+        own.fromBase64Encoding(text.substring(open + 1, text.indexOfChar(open + 1, '"')));
+    }
+    const std::string bytes(static_cast<const char*>(own.getData()), own.getSize());
+    const std::string key = "Preset_Name=\"";
+    const auto at = bytes.find(key);
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size();
+    return juce::String(bytes.substr(start, bytes.find('"', start) - start));
+}
+
 class Realtime : public testing::TestWithParam<Format>
 {
 protected:
@@ -218,11 +246,30 @@ TEST_P(Realtime, TheAudioThreadAllocatesWaitsSleepsAndTouchesNoFile)
     plugin->setStateInformation(savedState.getData(), static_cast<int>(savedState.getSize()));
     host::window::runFor(500);
     // The preset list from the name, its first item (the A_ presets sort first), then the arrow.
-    host::window::xdotool({"mousemove", "320", "355"});
-    host::window::runFor(200);
+    // The preset list opens under the name: its first item, then the arrow to the next. A busy
+    // window may take a click only once it has settled after the restored state: click until the
+    // list shows (the area under the name changes).
+    const auto listPhoto =
+        juce::File(LOWMANCER_BINARY_DIR)
+            .getChildFile(juce::String("host-realtime-presets-") + host::nameOf(format) + ".png");
+    const juce::Rectangle<int> underName{230, 368, 130, 34};
+    const auto before = host::window::screenshot(listPhoto, 640, 600).getClippedImage(underName);
+    bool listShown = false;
+    for (int attempt = 0; attempt < 5 && !listShown; ++attempt)
+    {
+        host::window::xdotool({"mousemove", "320", "355"});
+        host::window::runFor(200);
+        host::window::xdotool({"click", "1"});
+        host::window::runFor(700);
+        const auto after = host::window::screenshot(listPhoto, 640, 600).getClippedImage(underName);
+        listShown = before.isValid() && after.isValid() &&
+                    host::window::countPixels(after, juce::Colour(0xff000000)) !=
+                        host::window::countPixels(before, juce::Colour(0xff000000));
+    }
+    EXPECT_TRUE(listShown) << "the preset list opened";
+    host::window::xdotool({"mousemove", "285", "376"});
+    host::window::runFor(300);
     host::window::xdotool({"click", "1"});
-    host::window::runFor(700);
-    host::window::xdotool({"key", "Down", "Return"});
     host::window::runFor(700);
     host::window::xdotool({"mousemove", "429", "355"});
     host::window::runFor(200);
@@ -230,6 +277,8 @@ TEST_P(Realtime, TheAudioThreadAllocatesWaitsSleepsAndTouchesNoFile)
     host::window::runFor(1500);
     running = false;
     audio.join();
+    EXPECT_EQ(presetNameIn(format, testing_support::stateOf(*plugin)), "A_Resonant_Sweep")
+        << "the preset list and the arrow were used in the window";
 
     const auto results = collect(format);
     std::cout << host::nameOf(format) << ": " << blocks << " blocks; allocations "
