@@ -185,6 +185,14 @@ bool writeSparseWav(const juce::File& file, WavHeader h)
            out.writeByte(0);
 }
 
+// `minutes` of 48 kHz stereo float silence that take no room on the disk.
+bool writeSparseMinutes(const juce::File& file, juce::int64 minutes)
+{
+    WavHeader header;
+    header.promisedBytes = minutes * 60 * 48000 * 2 * 4;
+    return writeSparseWav(file, header);
+}
+
 juce::StringArray namesIn(const juce::File& folder)
 {
     juce::StringArray names;
@@ -391,9 +399,7 @@ TEST(Renderer, StreamsALongFileInLittleMemory)
     const auto folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory());
     const auto input = folder.getChildFile("ten-minutes.wav"), output = folder.getChildFile("out.wav");
-    WavHeader ten;
-    ten.promisedBytes = 10 * 60 * 48000 * 2 * 4; // 230 MB, more than the limit: it cannot all be held
-    ASSERT_TRUE(writeSparseWav(input, ten));
+    ASSERT_TRUE(writeSparseMinutes(input, 10)); // 230 MB, more than the limit: it cannot all be held
     const auto quiet =
         runMeasured({host::rendererPath(), input.getFullPathName(), output.getFullPathName()}, folder);
     EXPECT_EQ(quiet.exitCode, 0) << quiet.output;
@@ -621,9 +627,7 @@ TEST(Renderer, AnInputCutShortDuringTheRenderIsAnError)
     const auto folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory());
     const auto input = folder.getChildFile("twenty-minutes.wav"), output = folder.getChildFile("out.wav");
-    WavHeader twenty;
-    twenty.promisedBytes = 20LL * 60 * 48000 * 2 * 4;
-    ASSERT_TRUE(writeSparseWav(input, twenty));
+    ASSERT_TRUE(writeSparseMinutes(input, 20));
     // One-sample blocks: slow enough that the cut comes long before the renderer gets there.
     const auto result = runMeasured(
         {host::rendererPath(), "--block", "1", input.getFullPathName(), output.getFullPathName()}, folder,
@@ -644,9 +648,7 @@ TEST(Renderer, AnInterruptedRenderLeavesNothingBehind)
     const auto folder = temporary.getFile();
     ASSERT_TRUE(folder.createDirectory());
     const auto input = folder.getChildFile("long.wav");
-    WavHeader tenMinutes;
-    tenMinutes.promisedBytes = 10LL * 60 * 48000 * 2 * 4;
-    ASSERT_TRUE(writeSparseWav(input, tenMinutes));
+    ASSERT_TRUE(writeSparseMinutes(input, 10));
     for (const int signal : {SIGINT, SIGTERM, SIGHUP})
     {
         const auto result = runMeasured({host::rendererPath(), "--block", "8", input.getFullPathName(),

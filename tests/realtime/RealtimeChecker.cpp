@@ -367,14 +367,21 @@ extern "C"
     // ---------------------------------------------------------------------------------------------
     // Files (and any other descriptor: the audio thread writes no log either)
 
+    // Counts an open call and reads the mode it carries when it creates a file.
+    mode_t countedOpen(int flags, va_list args)
+    {
+        count(RtCheckFile);
+        const bool creates = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+        return creates ? static_cast<mode_t>(va_arg(args, int)) : 0;
+    }
+
     int open(const char* path, int flags, ...)
     {
         static const auto real = next<int (*)(const char*, int, ...)>("open");
         va_list args;
         va_start(args, flags);
-        const auto mode = static_cast<mode_t>(va_arg(args, int));
+        const auto mode = countedOpen(flags, args);
         va_end(args);
-        count(RtCheckFile);
         return real(path, flags, mode);
     }
 
@@ -383,9 +390,8 @@ extern "C"
         static const auto real = next<int (*)(const char*, int, ...)>("open64");
         va_list args;
         va_start(args, flags);
-        const auto mode = static_cast<mode_t>(va_arg(args, int));
+        const auto mode = countedOpen(flags, args);
         va_end(args);
-        count(RtCheckFile);
         return real(path, flags, mode);
     }
 
@@ -394,9 +400,8 @@ extern "C"
         static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
         va_list args;
         va_start(args, flags);
-        const auto mode = static_cast<mode_t>(va_arg(args, int));
+        const auto mode = countedOpen(flags, args);
         va_end(args);
-        count(RtCheckFile);
         return real(folder, path, flags, mode);
     }
 
