@@ -1,6 +1,7 @@
 #include "state/ParameterSet.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace lowmancer
 {
@@ -76,9 +77,12 @@ juce::String valueText(TextKind kind, float value)
     return {};
 }
 
-std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed)
+std::optional<double> readValueText(const ParameterInfo& info, const juce::String& typed)
 {
-    const auto trimmed = typed.trim();
+    // Typographic minus signs and dashes read as the plain one.
+    const auto trimmed = typed.trim()
+                             .replaceCharacter(static_cast<juce::juce_wchar>(0x2212), '-')
+                             .replaceCharacter(static_cast<juce::juce_wchar>(0x2013), '-');
     if (info.isChoice())
         for (int i = 0; info.start + static_cast<float>(i) <= info.end; ++i)
             if (valueText(info.text, info.start + static_cast<float>(i)).equalsIgnoreCase(trimmed))
@@ -87,8 +91,11 @@ std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::S
     auto text = trimmed.removeCharacters(" \t").replaceCharacter(',', '.').toLowerCase();
     if (info.text == TK::factor)
         text = text.startsWithChar('x') ? text.substring(1) : text.trimCharactersAtEnd("x");
+    // The level's bottom end: silence.
+    if (info.text == TK::decibels && (text == "-inf" || text == "-infdb"))
+        return info.start;
 
-    // A decimal number: sign, digits, at most one point, at least one digit.
+    // A decimal number: sign, digits with at most one point, at least one digit, an exponent.
     int end = 0;
     if (text[end] == '-' || text[end] == '+')
         ++end;
@@ -97,7 +104,18 @@ std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::S
         (text[end] == '.' ? points : digits)++;
     if (digits == 0 || points > 1)
         return std::nullopt;
-    double value = text.substring(0, end).getDoubleValue();
+    if (text[end] == 'e')
+    {
+        int exponentEnd = end + 1;
+        if (text[exponentEnd] == '-' || text[exponentEnd] == '+')
+            ++exponentEnd;
+        const int exponentStart = exponentEnd;
+        while (juce::CharacterFunctions::isDigit(text[exponentEnd]))
+            ++exponentEnd;
+        if (exponentEnd > exponentStart)
+            end = exponentEnd;
+    }
+    double value = std::strtod(text.substring(0, end).toRawUTF8(), nullptr);
 
     auto unit = text.substring(end);
     if (unit.startsWithChar('k'))
@@ -109,12 +127,32 @@ std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::S
     if (unit == "%" && info.text == TK::twoDecimals)
         value /= 100.0;
     else if (!(unit.isEmpty() || (unit == "hz" && hertz) || (unit == "%" && info.text == TK::percent) ||
-               (unit == "db" && info.text == TK::decibels)))
+               (unit == "db" && info.text == TK::decibels) ||
+               ((unit == "bits" || unit == "bit") && info.index == ParameterIndex::bits)))
         return std::nullopt;
+
+    // A bare number on a tempo-synced rate is a note division: 8 is 1/8, 1 is one bar.
+    if (info.text == TK::syncedRate)
+    {
+        const auto division = juce::String(juce::roundToInt(value));
+        for (int i = 0; i < static_cast<int>(syncedRateTexts.size()); ++i)
+            if (value == std::floor(value) && juce::String(syncedRateTexts[static_cast<std::size_t>(i)]) ==
+                                                  (division == "1" ? "1 BAR" : "1/" + division))
+                return info.start + static_cast<float>(i);
+        return std::nullopt;
+    }
 
     if (!std::isfinite(value))
         return std::nullopt;
-    return juce::jlimit(info.start, info.end, static_cast<float>(value));
+    return value;
+}
+
+std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed)
+{
+    const auto value = readValueText(info, typed);
+    if (!value.has_value())
+        return std::nullopt;
+    return juce::jlimit(info.start, info.end, static_cast<float>(*value));
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
@@ -127,11 +165,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (const auto& info : parameterTable())
     {
         const auto kind = info.text;
-        // No text-to-value function: text typed into a host is read as a plain number in real units.
+        // Text typed into a host's own field reads as it does in the window; text that is no value
+        // gives the default.
         auto attributes =
             Attributes()
                 .withLabel(info.label)
-                .withStringFromValueFunction([kind](float v, int) { return valueText(kind, v); });
+                .withStringFromValueFunction([kind](float v, int) { return valueText(kind, v); })
+                .withValueFromStringFunction(
+                    [&info](const juce::String& text)
+                    { return valueFromTypedText(info, text).value_or(info.defaultValue); });
         layout.add(std::make_unique<Parameter>(juce::ParameterID{info.id, 1}, info.name, rangeOf(info),
                                                info.defaultValue, attributes));
     }

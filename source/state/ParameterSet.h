@@ -21,7 +21,12 @@ juce::String valueText(TextKind kind, float value);
 
 // A value a person typed for this parameter, in real units: what the value text shows ("900 Hz",
 // "-6.00 dB", "x 4", a choice's name in any case) and what people write ("1.5k", "1,5 kHz", "-6",
-// "50 %", and "50 %" for a 0-1 depth). Clamped to the range; nothing when the text is not a value.
+// "−6 dB" with a typographic minus, "1e3", "-inf" for the lowest level, "12 bits", "50 %", and
+// "50 %" for a 0-1 depth; on a tempo-synced rate a bare number is a note division: "8" is 1/8,
+// "1" one bar). Nothing when the text is not a value; readValueText leaves the value where it
+// falls, valueFromTypedText takes it to the range's nearest end. The window's typed entry, the
+// host's text entry and the renderer's --set all read values here.
+std::optional<double> readValueText(const ParameterInfo& info, const juce::String& typed);
 std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed);
 
 // All 29 parameters in host order, ready for the value-tree state.

@@ -744,3 +744,33 @@ TEST(Renderer, NamesPresetValuesThatAreNotNumbers)
     EXPECT_TRUE(result.output.contains("values that are not numbers keep their defaults: Cutoff"))
         << result.output;
 }
+
+// --set reads values as the window's typed entry does, besides plain numbers: the same render.
+TEST(Renderer, SetTakesValuesAsTheyAreWritten)
+{
+    const juce::TemporaryFile temporary;
+    const auto folder = temporary.getFile();
+    ASSERT_TRUE(folder.createDirectory());
+    const auto input = folder.getChildFile("in.wav");
+    ASSERT_EQ(run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    const auto render = [&](const juce::StringArray& settings, const char* name)
+    {
+        juce::StringArray command{host::rendererPath()};
+        for (const auto& s : settings)
+            command.addArray(juce::StringArray{"--set", s});
+        command.addArray(
+            juce::StringArray{input.getFullPathName(), folder.getChildFile(name).getFullPathName()});
+        EXPECT_EQ(run(command), 0);
+        juce::MemoryBlock bytes;
+        folder.getChildFile(name).loadFileAsData(bytes);
+        return bytes;
+    };
+    const auto plain = render({"Cutoff=2500", "Amplitude=-6", "LFO_1_Sync=1", "LFO_1_Synced_Rate=9",
+                               "Cutoff_Mod_Source=1", "Cutoff_Mod_Depth=0.5"},
+                              "plain.wav");
+    const auto written = render({"Cutoff=2.5k", "Amplitude=-6 dB", "LFO_1_Sync=ON", "LFO_1_Synced_Rate=1/8",
+                                 "Cutoff_Mod_Source=LFO 1", "Cutoff_Mod_Depth=50 %"},
+                                "written.wav");
+    ASSERT_GT(plain.getSize(), 1000u);
+    EXPECT_TRUE(plain == written);
+}

@@ -41,8 +41,9 @@ are plain decimals. On a terminal, renders longer than 30 seconds show their pro
 options:
   --preset FILE.lmp     load a preset file first; a plain NAME is looked up in your presets
                         folder as NAME.lmp when there is no such file here
-  --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500, or a choice by its
-                        number or its text in any case, e.g. --set Filter_Type=bandpass
+  --set ID=VALUE        set a parameter in real units, e.g. --set Cutoff=2500 or Cutoff=2.5k or
+                        Amplitude="-6 dB", or a choice by its number or its text in any case,
+                        e.g. --set Filter_Type=bandpass or LFO_1_Synced_Rate=1/8
                         (repeatable, applied after the preset; identifiers and choices as
                         --list-parameters prints them)
   --bpm N               host tempo for tempo-synced LFOs (default: none, which means 120)
@@ -111,11 +112,12 @@ std::pair<int, float> parseSetting(const juce::String& assignment)
     {
         if (id != table[i].id)
             continue;
+        // A plain number is the parameter's real value (a choice's number); anything else reads
+        // as it would typed into the window: "1.5k", "-6 dB", "bandpass", "1/8".
         auto value = parseNumber(valueText);
+        if (!value.has_value())
+            value = lowmancer::readValueText(table[i], valueText);
         const auto choices = choiceTexts(table[i]);
-        const int choice = choices.indexOf(valueText.trim(), true);
-        if (!value.has_value() && choice >= 0)
-            value = table[i].start + choice;
         if (!value.has_value())
             throw Failure{
                 "value for " + id + " is not a number" +

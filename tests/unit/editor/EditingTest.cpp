@@ -186,13 +186,39 @@ TEST_F(EditorTest, TypedValuesAreReadAsPeopleWriteThem)
         {P::lfo1SyncedRate, "1/4d", 6.0f},
         {P::filterType, "notch", 3.0f},
         {P::filterType, "2", 2.0f},
+        // What people also write: a typographic minus, exponents, silence, a unit for bits.
+        {P::amplitude,
+         "\u2212"
+         "6 dB",
+         -6.0f},
+        {P::amplitude,
+         "\u2013"
+         "6",
+         -6.0f},
+        {P::cutoff, "1e3", 1000.0f},
+        {P::cutoff, "1.5E3 Hz", 1500.0f},
+        {P::cutoff, "2e", std::nullopt},
+        {P::amplitude, "-inf", -60.0f},
+        {P::amplitude, "-INF dB", -60.0f},
+        {P::cutoff, "-inf", std::nullopt},
+        {P::bits, "12 bits", 12.0f},
+        {P::bits, "1 bit", 1.0f},
+        {P::rate, "4 bits", std::nullopt},
+        // On a synced rate a bare number is a note division, never a place in the list.
+        {P::lfo1SyncedRate, "8", 9.0f},
+        {P::lfo1SyncedRate, "16", 11.0f},
+        {P::lfo1SyncedRate, "1", 3.0f},
+        {P::lfo2SyncedRate, "128", 17.0f},
+        {P::lfo1SyncedRate, "3", std::nullopt},
+        {P::lfo1SyncedRate, "8.5", std::nullopt},
+        {P::lfo1SyncedRate, "1/8", 9.0f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(table[static_cast<std::size_t>(c.parameter)].id) + " <- \"" + c.typed +
                      "\"");
-        const auto value =
-            lowmancer::valueFromTypedText(table[static_cast<std::size_t>(c.parameter)], c.typed);
+        const auto value = lowmancer::valueFromTypedText(table[static_cast<std::size_t>(c.parameter)],
+                                                         juce::String::fromUTF8(c.typed));
         ASSERT_EQ(value.has_value(), c.value.has_value());
         if (value.has_value())
             EXPECT_FLOAT_EQ(*value, *c.value);

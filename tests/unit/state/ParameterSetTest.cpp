@@ -224,3 +224,28 @@ TEST(ParameterSet, StoredValuesSnapToTheInterval)
     bits.setValueNotifyingHost(bits.convertTo0to1(7.4f));
     EXPECT_EQ(processor.getParameterState().getRawParameterValue("Bits")->load(), 7.0f);
 }
+
+// A host's own text field reads what the window's typed entry reads; text that is no value gives
+// the parameter's default.
+TEST(ParameterSet, HostTextEntryReadsAsTheWindowDoes)
+{
+    lowmancer::LowmancerAudioProcessor processor;
+    auto& state = processor.getParameterState();
+    const struct
+    {
+        const char* id;
+        const char* text;
+        float value;
+    } cases[] = {
+        {"Cutoff", "1.5k", 1500.0f},         {"Cutoff", "1,5 kHz", 1500.0f},
+        {"Amplitude", "-6 dB", -6.0f},       {"Filter_Type", "Bandpass", 2.0f},
+        {"LFO_1_Synced_Rate", "1/8", 9.0f},  {"LFO_1_Synced_Rate", "8", 9.0f},
+        {"Cutoff", "not a value", 11000.0f}, {"Amplitude", "-inf", -60.0f},
+    };
+    for (const auto& c : cases)
+    {
+        auto* parameter = state.getParameter(c.id);
+        EXPECT_EQ(parameter->getValueForText(c.text), parameter->convertTo0to1(c.value))
+            << c.id << " " << c.text;
+    }
+}
