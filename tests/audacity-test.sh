@@ -48,9 +48,10 @@ printf '[Directories]\nTempDir=%s\n' "$home/audacity-temp" >"$config/audacity.cf
 # The system's sound servers stay out of it: no JACK server is started for Audacity's audio
 # library, and PulseAudio's ALSA plug-in spawns no daemon in the test's home.
 mkdir -p "$home/.config/pulse"
+mkdir -m 700 -p "$home/run"
 printf 'autospawn = no\n' >"$home/.config/pulse/client.conf"
 start_audacity() {
-    HOME="$home" XDG_CONFIG_HOME= JACK_NO_START_SERVER=1 xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
+    HOME="$home" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$home/run" JACK_NO_START_SERVER=1 xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
     runner=$!
 }
 

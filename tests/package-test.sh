@@ -65,7 +65,13 @@ done
 
 # A new user's first start sets up the factory bank; a preset deleted afterwards stays deleted.
 presets="$home/.config/Tessa_Line/Presets/Lowmancer"
-start() { HOME="$home" JACK_NO_START_SERVER=1 timeout 4 xvfb-run -a -s "-screen 0 1280x1024x24" "$home/.local/bin/lowmancer" >/dev/null 2>&1 || true; }
+# The time limit inside xvfb-run, so that xvfb-run ends by itself and removes its own folder; the
+# sound system's client files (PulseAudio's ALSA plug-in) go to the test's own runtime folder.
+mkdir -m 700 -p "$work/run"
+start() {
+    HOME="$home" XDG_RUNTIME_DIR="$work/run" JACK_NO_START_SERVER=1 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" timeout 4 "$home/.local/bin/lowmancer" >/dev/null 2>&1 || true
+}
 start
 [ "$(ls "$presets"/*.lmp | wc -l)" -eq 13 ] || fail "the first start writes the 13 factory presets"
 rm "$presets/Tape_Wobble.lmp"

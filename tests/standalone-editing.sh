@@ -9,6 +9,9 @@ home="$(mktemp -d /tmp/lowmancer-standalone-home-XXXXXX)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME
+# The sound system's client files (PulseAudio's ALSA plug-in) stay in the test's own folder.
+export XDG_RUNTIME_DIR="$home/run" JACK_NO_START_SERVER=1
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 mkdir -p "$home/.config/Tessa_Line" "$photos"
 cat >"$home/.config/Tessa_Line/Lowmancer.settings" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -17,7 +20,7 @@ cat >"$home/.config/Tessa_Line/Lowmancer.settings" <<'XML'
 </PROPERTIES>
 XML
 
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+xvfb-run -a -s "-screen 0 1280x1024x24" timeout 120 bash -c '
     set -u
     app="$1"; photos="$2"
     "$app" >/dev/null 2>&1 &

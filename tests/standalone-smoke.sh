@@ -9,8 +9,12 @@ home="$(mktemp -d /tmp/lowmancer-standalone-home-XXXXXX)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME
+# The sound system's client files (PulseAudio's ALSA plug-in) stay in the test's own folder; the
+# time limit runs inside xvfb-run, which then ends by itself and removes its own folder.
+export XDG_RUNTIME_DIR="$home/run" JACK_NO_START_SERVER=1
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 
-timeout 4 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" >"$home/standalone.log" 2>&1
+xvfb-run -a -s "-screen 0 1280x1024x24" timeout 4 "$app" >"$home/standalone.log" 2>&1
 status=$?
 if [ "$status" -ne 124 ]; then
     echo "FAIL: the Standalone ended by itself with status $status" >&2
@@ -52,7 +56,7 @@ mkdir -p "$hostile/.config/Tessa_Line"
 for f in .config/Lowmancer.settings .config/Tessa_Line/Lowmancer.settings .config/user-dirs.dirs; do
     mkfifo "$hostile/$f"
 done
-HOME="$hostile" timeout 6 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" >"$home/hostile.log" 2>&1
+HOME="$hostile" xvfb-run -a -s "-screen 0 1280x1024x24" timeout 6 "$app" >"$home/hostile.log" 2>&1
 status=$?
 if [ "$status" -ne 124 ] || [ ! -f "$hostile/.config/Tessa_Line/Presets/Lowmancer/Hollow_Ox.lmp" ]; then
     echo "FAIL: with pipes for settings files the Standalone did not start (status $status)" >&2

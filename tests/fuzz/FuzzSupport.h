@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,10 +15,14 @@ inline lowmancer::LowmancerAudioProcessor& fuzzProcessor()
 {
     static lowmancer::LowmancerAudioProcessor* processor = []
     {
+        // The run's own home (run-fuzzer.sh removes it afterwards), or a new one.
         static char home[] = "/tmp/lowmancer-fuzz-home-XXXXXX";
-        if (mkdtemp(home) == nullptr)
+        const char* given = std::getenv("LOWMANCER_FUZZ_HOME");
+        if (given != nullptr && *given != 0)
+            mkdir(given, 0700);
+        else if (mkdtemp(home) == nullptr)
             std::abort();
-        setenv("HOME", home, 1);
+        setenv("HOME", given != nullptr && *given != 0 ? given : home, 1);
         unsetenv("XDG_CONFIG_HOME");
         // Never shut down: the processor lives until the process ends.
         new juce::ScopedJuceInitialiser_GUI();

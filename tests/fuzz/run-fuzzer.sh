@@ -3,8 +3,12 @@
 # For a long run: run-fuzzer.sh <binary> <seeds> 3600
 set -euo pipefail
 fuzzer="$1" seeds="$2" seconds="${3:-15}"
-corpus="$(mktemp -d /tmp/lowmancer-corpus-XXXXXX)"
-trap 'rm -rf "$corpus"' EXIT
+work="$(mktemp -d /tmp/lowmancer-fuzz-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+corpus="$work/corpus"
+mkdir "$corpus"
+# The fuzzer's processor keeps its presets in a home of its own, removed with the rest.
+export LOWMANCER_FUZZ_HOME="$work/home"
 # Inputs that crash or hang (30 s: far beyond any real input, and safe on a busy machine) are
 # kept beside the fuzzer binary for reproduction.
 artifacts="$(dirname "$fuzzer")/artifacts/"
