@@ -19,11 +19,36 @@ ChoiceControl::~ChoiceControl()
         area->removeListener(this);
 }
 
+namespace
+{
+// An invisible click area: the left button chooses, a right-click (or a Ctrl-click on a Mac)
+// never changes the choice.
+class ClickArea : public juce::TextButton
+{
+public:
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseDown(e);
+    }
+    void mouseDrag(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseDrag(e);
+    }
+    void mouseUp(const juce::MouseEvent& e) override
+    {
+        if (!e.mods.isPopupMenu())
+            juce::TextButton::mouseUp(e);
+    }
+};
+} // namespace
+
 void ChoiceControl::addClickAreas(int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        auto* area = clickAreas.add(new juce::TextButton());
+        auto* area = clickAreas.add(new ClickArea());
         area->setAlpha(0.0f);
         addAndMakeVisible(area);
         area->addListener(this);

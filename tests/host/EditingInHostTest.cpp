@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 using host::Format;
 using namespace host::window;
 using testing_support::stateOf;
@@ -179,6 +182,55 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
     W::getSettingsFile().deleteFile();
+}
+
+// A right-click never changes a value: on every kind of control (the waveform buttons, the sync
+// clocks, the routing and filter icons, a knob, a depth slider), with real pointer events at 100 %;
+// a menu that opens is closed with Escape.
+TEST_P(EditingInHost, RightClicksChangeNothing)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    const auto format = GetParam();
+    auto plugin = host::load(format, 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    AudioThread audio(*plugin);
+    lowmancer::windowsettings::saveWindowSize(100);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    showAtTopLeft(*editor);
+    pumpUntil([&] { return editor->getWidth() == 640; });
+
+    const auto values = [&]
+    {
+        std::vector<float> v;
+        for (auto* p : host::ownParameters(*plugin))
+            v.push_back(p->getValue());
+        return v;
+    };
+    const auto before = values();
+    const struct
+    {
+        const char* control;
+        int x, y;
+    } places[] = {
+        {"LFO 1 sine", 25, 307},   {"LFO 1 square", 51, 307}, {"LFO 1 random", 158, 307},
+        {"LFO 2 saw", 505, 307},   {"LFO 1 clock", 53, 266},  {"LFO 2 clock", 480, 266},
+        {"LoFi routing", 460, 48}, {"filter type", 238, 170}, {"drive routing", 160, 170},
+        {"cutoff knob", 80, 59},   {"cutoff depth", 54, 106}, {"LFO mix", 320, 287},
+    };
+    for (const auto& place : places)
+    {
+        xdotool({"mousemove", juce::String(place.x), juce::String(place.y)});
+        runFor(150);
+        xdotool({"click", "3"});
+        runFor(300);
+        xdotool({"key", "Escape"});
+        runFor(200);
+        EXPECT_EQ(values(), before) << "a right-click on the " << place.control;
+    }
+    closeWindow(*plugin, editor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Host, EditingInHost, testing::ValuesIn(host::allFormats),
