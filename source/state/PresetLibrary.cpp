@@ -118,7 +118,7 @@ PresetLibrary::PresetLibrary(juce::File presetsFolder, juce::AudioProcessorValue
 
 bool PresetLibrary::ensureFolderExists() const
 {
-    return folder != juce::File() && folder.createDirectory().wasOk();
+    return folder != juce::File() && createFolders(folder);
 }
 
 juce::File PresetLibrary::getUserDefaultFile() const
@@ -220,7 +220,7 @@ bool PresetLibrary::installFactoryBank()
     const auto parent = folder.getParentDirectory();
     const auto staging = parent.getChildFile("." + folder.getFileName() + "-" +
                                              juce::String::toHexString(juce::Random().nextInt64()));
-    if (!parent.createDirectory() || !staging.createDirectory())
+    if (!createFolders(parent) || !staging.createDirectory())
         return false;
     bool complete = true;
     forEachFactoryPreset(
@@ -253,7 +253,7 @@ PresetLibrary::FactoryBankDifferences PresetLibrary::compareWithFactoryBank() co
 int PresetLibrary::restoreFactoryBank(bool replaceChanged)
 {
     const auto differences = compareWithFactoryBank();
-    if (!folder.isDirectory() && !folder.createDirectory())
+    if (!createFolders(folder))
         return 0;
     int written = 0;
     forEachFactoryPreset(

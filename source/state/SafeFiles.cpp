@@ -51,4 +51,15 @@ bool writeFileSafely(const juce::File& target, const void* data, std::size_t siz
            temporary.overwriteTargetFileWithTemporary();
 }
 
+bool createFolders(const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent == folder || !createFolders(parent))
+        return false;
+    folder.createDirectory();
+    return folder.isDirectory();
+}
+
 } // namespace lowmancer

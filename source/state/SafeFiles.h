@@ -23,4 +23,8 @@ bool readRegularFile(const juce::File& source, std::size_t maximumBytes, juce::M
 // was.
 bool writeFileSafely(const juce::File& target, const void* data, std::size_t size);
 
+// Creates `folder` and the folders above it, also while another instance is creating some of them
+// (the framework's own call gives up on the first one that appeared meanwhile).
+bool createFolders(const juce::File& folder);
+
 } // namespace lowmancer
