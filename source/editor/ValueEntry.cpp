@@ -21,6 +21,18 @@ ValueEntry::ValueEntry()
     onEscapeKey = [this] { close(); };
 }
 
+ValueEntry::~ValueEntry()
+{
+    if (watching)
+        juce::Desktop::getInstance().removeGlobalMouseListener(&clickElsewhere);
+}
+
+void ValueEntry::ClickElsewhere::mouseDown(const juce::MouseEvent& e)
+{
+    if (entry.isVisible() && e.eventComponent != &entry && !entry.isParentOf(e.eventComponent))
+        entry.close();
+}
+
 void ValueEntry::open(juce::Component& target, const juce::String& valueText,
                       std::function<void(const juce::String&)> commit)
 {
@@ -40,13 +52,28 @@ void ValueEntry::open(juce::Component& target, const juce::String& valueText,
     toFront(false);
     grabKeyboardFocus();
     selectAll();
+    if (!watching)
+        juce::Desktop::getInstance().addGlobalMouseListener(&clickElsewhere);
+    watching = true;
 }
 
 void ValueEntry::close()
 {
+    if (watching)
+        juce::Desktop::getInstance().removeGlobalMouseListener(&clickElsewhere);
+    watching = false;
     onCommit = nullptr;
     control = nullptr;
+    const bool hadKeyboard = hasKeyboardFocus(false);
     setVisible(false);
+    // The keyboard goes back to the window (its shortcuts: undo, redo).
+    if (hadKeyboard)
+        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+            if (p->getWantsKeyboardFocus())
+            {
+                p->grabKeyboardFocus();
+                break;
+            }
 }
 
 void ValueEntry::focusLost(FocusChangeType type)

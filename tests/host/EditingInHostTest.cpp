@@ -38,8 +38,9 @@ void focusWindow(int scale)
     runFor(300);
 }
 
-// Opens a control's menu with a right-click, picks its first item ("Type a value…") and types.
-void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
+// Opens a control's menu with a right-click and picks its first item ("Type a value…"); the field
+// then has the keyboard.
+void openEntry(juce::Point<int> control, int scale)
 {
     xdotool({"mousemove", juce::String(control.x), juce::String(control.y)});
     runFor(200);
@@ -54,6 +55,12 @@ void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
     // would give, hands it over; Ctrl+A selects the value text it opened with.
     xdotool({"mousemove", juce::String(control.x), juce::String(control.y), "click", "1"});
     runFor(300);
+}
+
+// Types a value into a control's field and presses Return.
+void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
+{
+    openEntry(control, scale);
     xdotool({"key", "ctrl+a"});
     xdotool({"type", "--delay", "30", typed});
     xdotool({"key", "Return"});
@@ -182,6 +189,46 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
     }
     EXPECT_GT(audio.blocks.load(), 100) << "audio ran all along";
     W::getSettingsFile().deleteFile();
+}
+
+// The type-in field lets go: a drag on another knob while it is open closes it without a change,
+// and the keys typed afterwards are the window's again (Return sets nothing, Ctrl+Z undoes the
+// drag).
+TEST_P(EditingInHost, TheTypeInFieldLetsGoWhenAnotherControlIsUsed)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    const auto format = GetParam();
+    auto plugin = host::load(format, 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    AudioThread audio(*plugin);
+    lowmancer::windowsettings::saveWindowSize(100);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    showAtTopLeft(*editor);
+    pumpUntil([&] { return editor->getWidth() == 640; });
+    focusWindow(1);
+
+    const float amplitude = host::getReal(*plugin, format, "Amplitude");
+    const float resonance = host::getReal(*plugin, format, "Resonance");
+    openEntry({560, 68}, 1); // AMP
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "1"});
+    runFor(200);
+    drag({238, 59}, {{238, 49}, {238, 39}}); // RES upwards
+    pumpUntil([&] { return host::getReal(*plugin, format, "Resonance") > resonance; });
+    const float dragged = host::getReal(*plugin, format, "Resonance");
+    EXPECT_GT(dragged, resonance) << "the drag moved the resonance";
+    xdotool({"type", "5"});
+    xdotool({"key", "Return"});
+    runFor(500);
+    EXPECT_EQ(host::getReal(*plugin, format, "Amplitude"), amplitude) << "the field was closed unchanged";
+    EXPECT_EQ(host::getReal(*plugin, format, "Resonance"), dragged);
+    xdotool({"key", "ctrl+z"});
+    pumpUntil([&] { return host::getReal(*plugin, format, "Resonance") == resonance; });
+    EXPECT_EQ(host::getReal(*plugin, format, "Resonance"), resonance) << "Ctrl+Z undid the drag";
+    closeWindow(*plugin, editor);
 }
 
 // A right-click never changes a value: on every kind of control (the waveform buttons, the sync
