@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ParameterTable.h"
+#include "model/Modulation.h"
 
 #include <algorithm>
 #include <array>

@@ -119,7 +119,6 @@ LOWMANCER_INLINE TanhCoefficients<double> tanhSegmentAt(double shifted) noexcept
     return {{c[0], c[1], c[2], c[3], c[4], c[5]}};
 }
 
-#if LOWMANCER_SSE2
 LOWMANCER_INLINE Double2 sineTableAt(Double2 shifted, unsigned offset) noexcept
 {
     const auto k = shiftedIndices(shifted);
@@ -131,11 +130,7 @@ LOWMANCER_INLINE TanhCoefficients<Double2> tanhSegmentsAt(const double* left, co
 {
     TanhCoefficients<Double2> t;
     for (int n = 0; n <= tanhDegree; n += 2)
-    {
-        const __m128d l = _mm_load_pd(left + n), r = _mm_load_pd(right + n);
-        t.c[n] = _mm_unpacklo_pd(l, r);
-        t.c[n + 1] = _mm_unpackhi_pd(l, r);
-    }
+        interleavePairs(left + n, right + n, t.c[n], t.c[n + 1]);
     return t;
 }
 
@@ -146,7 +141,6 @@ LOWMANCER_INLINE TanhCoefficients<Double2> tanhSegmentAt(Double2 shifted) noexce
     { return tanhSegments[static_cast<std::size_t>(tanhCentre + static_cast<int>(index))].c; };
     return tanhSegmentsAt(at(j.left), at(j.right));
 }
-#endif
 
 #if LOWMANCER_WIDE
 // In-register table permutes, AVX-512 only: the first half of the sine table fills two registers;
@@ -224,12 +218,10 @@ LOWMANCER_INLINE float tanhEachLaneByLibrary(float x) noexcept
 {
     return tanhByLibrary(x);
 }
-#if LOWMANCER_SSE2
 LOWMANCER_RARELY_CALLED inline Float2 tanhEachLaneByLibrary(Float2 x) noexcept
 {
     return Float2::of(tanhByLibrary(x.left()), tanhByLibrary(x.right()));
 }
-#endif
 } // namespace detail
 
 // (float) tanh((double) x) of every lane.

@@ -211,7 +211,6 @@ LOWMANCER_INLINE Float filterOutput(const FilterOutputsOf<Float>& o, FilterType 
     return o.lowpass;
 }
 
-#if LOWMANCER_SSE2
 // Both channels' filters at once, with a faster band-pass node: the tanh's table segment is chosen
 // from an estimate of the node's argument, so the table is read while the argument itself is
 // still being computed. In the filter's loop that takes the lookup off the chain from one sample
@@ -269,8 +268,7 @@ LOWMANCER_INLINE SteeredTanh tanhSteered(float gain, Float2 y, Double2 estimate)
     // The segment nearest the estimate, as a double and as a signed byte offset from the centre
     // segment (the integer sits in the low bits of the shifted double).
     const Double2 shifted = estimate + roundingShift;
-    const __m128i offsets = _mm_slli_epi64(
-        _mm_sub_epi64(_mm_castpd_si128(shifted.v), _mm_castpd_si128(_mm_set1_pd(roundingShift))), 6);
+    const auto offsets = shiftedOffsets<6>(shifted);
     const Double2 u = scaled - (shifted - roundingShift);
 
     const auto usable =
@@ -280,9 +278,8 @@ LOWMANCER_INLINE SteeredTanh tanhSteered(float gain, Float2 y, Double2 estimate)
 
     const char* centre = reinterpret_cast<const char*>(&detail::tanhSegments[detail::tanhCentre]);
     const Double2 t = detail::tanhPolynomial(
-        detail::tanhSegmentsAt(reinterpret_cast<const double*>(centre + _mm_cvtsi128_si64(offsets)),
-                               reinterpret_cast<const double*>(
-                                   centre + _mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)))),
+        detail::tanhSegmentsAt(reinterpret_cast<const double*>(centre + offsets.left),
+                               reinterpret_cast<const double*>(centre + offsets.right)),
         u);
     // Tiny lanes are x itself; below the normal range the scaled product is not 128 x, so those
     // are decided on x.
@@ -307,6 +304,5 @@ LOWMANCER_INLINE Float2 bandpassNode(StereoFilterState& state, const FilterCoeff
     state.estimate2 = widen(state.s2) + Double2(2.0 * static_cast<double>(c.g)) * blEstimate;
     return node.rounded;
 }
-#endif
 
 } // namespace lowmancer

@@ -11,7 +11,8 @@
 // works on side by side, and compiled for each width the chain uses:
 //
 //   width 1  float, double, bool                 one channel, and the rare-lane fallbacks
-//   width 2  Float2, Double2, Mask2 (SSE2)       the two channels of a stereo signal
+//   width 2  Float2, Double2, Mask2              the two channels of a stereo signal: SSE2
+//                                                registers on x86-64, plain pairs elsewhere
 //   width 8  Float8, Double8, Mask8 (AVX-512)    passes over a piece (shaper, filter coefficients)
 //
 // Each width offers the same operations: arithmetic, comparison to a mask, select, the sign and
@@ -293,6 +294,210 @@ LOWMANCER_INLINE Indices2 shiftedIndices(Double2 shifted) noexcept
             static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 1, 1, 1))))};
 }
 
+// Each lane's shifted integer times 2^shift: byte offsets into a table of 2^shift-byte entries.
+struct Offsets2
+{
+    std::int64_t left, right;
+};
+template <int shift>
+LOWMANCER_INLINE Offsets2 shiftedOffsets(Double2 shifted) noexcept
+{
+    const __m128i offsets = _mm_slli_epi64(
+        _mm_sub_epi64(_mm_castpd_si128(shifted.v), _mm_castpd_si128(_mm_set1_pd(roundingShift))), shift);
+    return {_mm_cvtsi128_si64(offsets), _mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets))};
+}
+
+// Coefficient pairs n, n + 1 of two tables side by side, from one aligned load per table.
+LOWMANCER_INLINE void interleavePairs(const double* left, const double* right, Double2& first,
+                                      Double2& second) noexcept
+{
+    const __m128d l = _mm_load_pd(left), r = _mm_load_pd(right);
+    first = _mm_unpacklo_pd(l, r);
+    second = _mm_unpackhi_pd(l, r);
+}
+
+#else
+// The same lanes in plain floats, for processors without SSE2: every operation is the scalar one
+// on each lane, so the samples are those of the vector registers.
+struct Float2
+{
+    float l, r;
+
+    Float2() = default;
+    LOWMANCER_INLINE Float2(float all) noexcept
+        : l(all)
+        , r(all)
+    {
+    }
+    LOWMANCER_INLINE static Float2 of(float left, float right) noexcept
+    {
+        Float2 f;
+        f.l = left;
+        f.r = right;
+        return f;
+    }
+    LOWMANCER_INLINE float left() const noexcept { return l; }
+    LOWMANCER_INLINE float right() const noexcept { return r; }
+};
+
+struct Double2
+{
+    double l, r;
+
+    Double2() = default;
+    LOWMANCER_INLINE Double2(double all) noexcept
+        : l(all)
+        , r(all)
+    {
+    }
+    LOWMANCER_INLINE static Double2 of(double left, double right) noexcept
+    {
+        Double2 d;
+        d.l = left;
+        d.r = right;
+        return d;
+    }
+};
+
+// Lane n in bit n.
+struct Mask2
+{
+    int bits;
+};
+
+namespace detail
+{
+LOWMANCER_INLINE Mask2 maskOf(bool left, bool right) noexcept
+{
+    return {(left ? 1 : 0) | (right ? 2 : 0)};
+}
+} // namespace detail
+
+LOWMANCER_INLINE Float2 operator+(Float2 a, Float2 b) noexcept
+{
+    return Float2::of(a.l + b.l, a.r + b.r);
+}
+LOWMANCER_INLINE Float2 operator-(Float2 a, Float2 b) noexcept
+{
+    return Float2::of(a.l - b.l, a.r - b.r);
+}
+LOWMANCER_INLINE Float2 operator*(Float2 a, Float2 b) noexcept
+{
+    return Float2::of(a.l * b.l, a.r * b.r);
+}
+LOWMANCER_INLINE Float2 operator/(Float2 a, Float2 b) noexcept
+{
+    return Float2::of(a.l / b.l, a.r / b.r);
+}
+LOWMANCER_INLINE Double2 operator+(Double2 a, Double2 b) noexcept
+{
+    return Double2::of(a.l + b.l, a.r + b.r);
+}
+LOWMANCER_INLINE Double2 operator-(Double2 a, Double2 b) noexcept
+{
+    return Double2::of(a.l - b.l, a.r - b.r);
+}
+LOWMANCER_INLINE Double2 operator*(Double2 a, Double2 b) noexcept
+{
+    return Double2::of(a.l * b.l, a.r * b.r);
+}
+LOWMANCER_INLINE Double2 operator/(Double2 a, Double2 b) noexcept
+{
+    return Double2::of(a.l / b.l, a.r / b.r);
+}
+// Comparisons are false for not-a-number.
+LOWMANCER_INLINE Mask2 operator<(Double2 a, Double2 b) noexcept
+{
+    return detail::maskOf(a.l < b.l, a.r < b.r);
+}
+LOWMANCER_INLINE Mask2 operator<=(Double2 a, Double2 b) noexcept
+{
+    return detail::maskOf(a.l <= b.l, a.r <= b.r);
+}
+LOWMANCER_INLINE Mask2 operator>(Double2 a, Double2 b) noexcept
+{
+    return detail::maskOf(a.l > b.l, a.r > b.r);
+}
+LOWMANCER_INLINE Mask2 operator&(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits & b.bits};
+}
+LOWMANCER_INLINE Mask2 operator|(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits | b.bits};
+}
+LOWMANCER_INLINE Mask2 operator!(Mask2 a) noexcept
+{
+    return {~a.bits & 3};
+}
+LOWMANCER_INLINE Mask2 butNot(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits & ~b.bits};
+}
+LOWMANCER_INLINE bool anyLane(Mask2 m) noexcept
+{
+    return m.bits != 0;
+}
+LOWMANCER_INLINE bool allLanes(Mask2 m) noexcept
+{
+    return m.bits == 3;
+}
+
+LOWMANCER_INLINE Double2 widen(Float2 x) noexcept
+{
+    return Double2::of(widen(x.l), widen(x.r));
+}
+LOWMANCER_INLINE Float2 narrow(Double2 x) noexcept
+{
+    return Float2::of(narrow(x.l), narrow(x.r));
+}
+LOWMANCER_INLINE Double2 absolute(Double2 x) noexcept
+{
+    return Double2::of(absolute(x.l), absolute(x.r));
+}
+LOWMANCER_INLINE Float2 select(Mask2 m, Float2 ifSet, Float2 otherwise) noexcept
+{
+    return Float2::of((m.bits & 1) != 0 ? ifSet.l : otherwise.l, (m.bits & 2) != 0 ? ifSet.r : otherwise.r);
+}
+LOWMANCER_INLINE Float2 flipSignWith(Float2 f, Float2 x) noexcept
+{
+    return Float2::of(flipSignWith(f.l, x.l), flipSignWith(f.r, x.r));
+}
+LOWMANCER_INLINE Mask2 nearFloatMidpoint(Double2 t) noexcept
+{
+    return detail::maskOf(nearFloatMidpoint(t.l), nearFloatMidpoint(t.r));
+}
+
+struct Indices2
+{
+    unsigned left, right;
+};
+LOWMANCER_INLINE Indices2 shiftedIndices(Double2 shifted) noexcept
+{
+    return {static_cast<unsigned>(shiftedInteger(shifted.l)),
+            static_cast<unsigned>(shiftedInteger(shifted.r))};
+}
+
+struct Offsets2
+{
+    std::int64_t left, right;
+};
+template <int shift>
+LOWMANCER_INLINE Offsets2 shiftedOffsets(Double2 shifted) noexcept
+{
+    // Multiplying rather than shifting: a negative integer's bits shift the same way.
+    constexpr std::int64_t scale = std::int64_t{1} << shift;
+    return {shiftedInteger(shifted.l) * scale, shiftedInteger(shifted.r) * scale};
+}
+
+LOWMANCER_INLINE void interleavePairs(const double* left, const double* right, Double2& first,
+                                      Double2& second) noexcept
+{
+    first = Double2::of(left[0], right[0]);
+    second = Double2::of(left[1], right[1]);
+}
+#endif
+
 template <typename Function>
 LOWMANCER_RARELY_CALLED Float2 recomputeLanesOutOfLine(Float2 value, Float2 x, Mask2 rare,
                                                        Function f) noexcept
@@ -305,7 +510,6 @@ LOWMANCER_INLINE Float2 recomputeLanes(Float2 value, Float2 x, Mask2 rare, Funct
 {
     return rare.bits == 0 ? value : recomputeLanesOutOfLine(value, x, rare, f);
 }
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Width 8, AVX-512 only. These are not forced inline: code that uses them is compiled for AVX-512

@@ -125,7 +125,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
 
     sampleRate = newSampleRate;
     sampleInterval = 1.0 / sampleRate;
-    resonanceScale = sampleRate > 48000.0 ? 1.0f - 0.4f * static_cast<float>(44100.0 / sampleRate) : 1.0f;
+    resonanceScale = modulation::rateScale(sampleRate);
     modulationReadings.setResonanceScale(resonanceScale);
 
     for (auto& s : channelStates.filters)
@@ -165,16 +165,18 @@ void SignalChain::updateTempo(std::optional<double> hostBpm) noexcept
 void SignalChain::setParameters(const BlockParameters& p) noexcept
 {
     namespace P = ParameterIndex;
-    cutoffSmoother.setTargetValue(p[P::cutoff]);
-    resonanceBase = p.inDspUnits(P::resonance) * resonanceScale;
+    const auto base = [&](ModTarget t) noexcept
+    { return modulation::inSoundUnits(t, p[modTargetBaseIndex(t)], resonanceScale); };
+    cutoffSmoother.setTargetValue(base(ModTarget::cutoff));
+    resonanceBase = base(ModTarget::resonance);
     filterType = p.filterType();
     distortionRouting = p.distortionRouting();
     driveSmoother.setTargetValue(driveGainFor(p[P::drive]));
-    rateBase = static_cast<float>(roundToIndex(p[P::rate]));
-    bitsBase = static_cast<float>(roundToIndex(p[P::bits]));
+    rateBase = base(ModTarget::rate);
+    bitsBase = base(ModTarget::bits);
     lofiRouting = p.lofiRouting();
     amplitudeSmoother.setTargetValue(cachedAmplitudeGain(p[P::amplitude], amplitudeDecibels, amplitudeGain));
-    dryWetSmoother.setTargetValue(p.inDspUnits(P::dryWetMix));
+    dryWetSmoother.setTargetValue(base(ModTarget::dryWet));
 
     for (int n = 0; n < static_cast<int>(lfos.size()); ++n)
     {
@@ -188,7 +190,8 @@ void SignalChain::setParameters(const BlockParameters& p) noexcept
     for (int t = 0; t < numModTargets; ++t)
     {
         const auto target = static_cast<ModTarget>(t);
-        modSettings[static_cast<std::size_t>(t)] = {p.modSource(target), p.modDepth(target)};
+        routes[static_cast<std::size_t>(t)] = {
+            p.modSource(target), modulation::effectiveDepth(target, p.modDepth(target), resonanceScale)};
     }
 }
 
@@ -234,12 +237,13 @@ void SignalChain::publishModulation(bool steady, int n) noexcept
     const float rate = steady ? rateBase : last(Signal::modRate);
     const float bits = steady ? bitsBase : last(Signal::modBits);
     const float dryWet = steady ? dryWetSmoother.getCurrentValue() : last(Signal::modDryWet);
-    const auto units = [](int index) noexcept { return parameterInfo(index).dspScale(); };
-    modulationReadings.set(ModTarget::cutoff, cutoff / units(P::cutoff));
-    modulationReadings.set(ModTarget::resonance, resonance / (units(P::resonance) * resonanceScale));
-    modulationReadings.set(ModTarget::rate, rate / units(P::rate));
-    modulationReadings.set(ModTarget::bits, bits / units(P::bits));
-    modulationReadings.set(ModTarget::dryWet, dryWet / units(P::dryWetMix));
+    const auto publish = [this](ModTarget t, float value) noexcept
+    { modulationReadings.set(t, modulation::inParameterUnits(t, value, resonanceScale)); };
+    publish(ModTarget::cutoff, cutoff);
+    publish(ModTarget::resonance, resonance);
+    publish(ModTarget::rate, rate);
+    publish(ModTarget::bits, bits);
+    publish(ModTarget::dryWet, dryWet);
 }
 
 void SignalChain::setLfosFollowSong(bool follow) noexcept
@@ -333,25 +337,19 @@ LOWMANCER_INLINE SignalChain::ControlFrame SignalChain::Controls::advance(const 
     const float sources[numModSources] = {0.0f, lfo1, lfo2, lfoMix};
     const auto sourceValue = [&sources](ModSource s) noexcept { return sources[static_cast<int>(s)]; };
 
-    // Modulation only moves a target from its base towards the top of its range.
     const auto modulated = [&](ModTarget t, float base) noexcept
     {
-        const auto& m = modSettings[static_cast<std::size_t>(t)];
-        if (m.source == ModSource::none)
-            return base;
-        return base + (sourceValue(m.source) * m.depth) * (modulationLimit(t) - base);
+        const auto& route = routes[static_cast<std::size_t>(t)];
+        return route.source == ModSource::none
+                   ? base
+                   : modulation::modulated(t, base, sourceValue(route.source), route.depth);
     };
 
     ControlFrame f;
     f.drive = driveNow;
     f.amplitude = amplitudeNow;
     f.cutoff = modulated(ModTarget::cutoff, cutoffNow);
-    // The resonance depth is scaled by the sample-rate factor as well as the base.
-    const auto& resonance = modSettings[static_cast<std::size_t>(ModTarget::resonance)];
-    f.resonance = resonance.source == ModSource::none
-                      ? resonanceBase
-                      : resonanceBase + (resonance.depth * resonanceScale * sourceValue(resonance.source)) *
-                                            (modulationLimit(ModTarget::resonance) - resonanceBase);
+    f.resonance = modulated(ModTarget::resonance, resonanceBase);
     f.rate = modulated(ModTarget::rate, rateBase);
     f.bits = modulated(ModTarget::bits, bitsBase);
     f.dryWet = modulated(ModTarget::dryWet, dryWetNow);
@@ -411,8 +409,8 @@ bool SignalChain::controlsAreSteady() const noexcept
     for (const auto* smoother : {&cutoffSmoother, &driveSmoother, &amplitudeSmoother, &dryWetSmoother})
         if (smoother->isSmoothing())
             return false;
-    return std::all_of(modSettings.begin(), modSettings.end(),
-                       [](const ModSetting& m) { return m.source == ModSource::none; });
+    return std::all_of(routes.begin(), routes.end(),
+                       [](const modulation::Route& r) { return r.source == ModSource::none; });
 }
 
 // The controls a loop uses at sample i, as Controls::advance stored them.
@@ -685,29 +683,6 @@ LOWMANCER_LOOP LOWMANCER_WIDE_TARGET void SignalChain::wideLoop(float* const* ch
     runPiece<Schedule, type>(channels, n);
 }
 
-bool SignalChain::available(InstructionSet set) noexcept
-{
-    static const bool avx2 = []
-    {
-        __builtin_cpu_init(); // may run before the constructors that set up the CPU checks
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    static const bool avx512 = []
-    {
-        __builtin_cpu_init();
-        return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    }();
-    switch (set)
-    {
-    case InstructionSet::sse2:
-        return true;
-    case InstructionSet::avx2:
-        return avx2;
-    case InstructionSet::avx512:
-        return avx512;
-    }
-    return false;
-}
 #else
 template <bool steady, int numChannels, FilterType type>
 void SignalChain::avx2Loop(float* const* channels, int n) noexcept
@@ -720,19 +695,28 @@ void SignalChain::wideLoop(float* const* channels, int n) noexcept
 {
     baselineLoop<steady, numChannels, type>(channels, n);
 }
+#endif
 
 bool SignalChain::available(InstructionSet set) noexcept
 {
-    return set == InstructionSet::sse2;
+    switch (set)
+    {
+    case InstructionSet::baseline:
+        return true;
+    case InstructionSet::avx2:
+        return platform::hasAvx2();
+    case InstructionSet::avx512:
+        return platform::hasAvx512();
+    }
+    return false;
 }
-#endif
 
 SignalChain::InstructionSet SignalChain::newestAvailable() noexcept
 {
     for (const auto set : {InstructionSet::avx512, InstructionSet::avx2})
         if (available(set))
             return set;
-    return InstructionSet::sse2;
+    return InstructionSet::baseline;
 }
 
 void SignalChain::setInstructionSet(InstructionSet set) noexcept
@@ -771,8 +755,8 @@ SignalChain::Loop SignalChain::chooseLoop(bool steady, int numChannels) const no
     using BySchedule = std::array<ByChannels, 2>;
     using I = InstructionSet;
     static constexpr std::array<BySchedule, 3> loops{
-        {{{ByChannels{loopsByFilterType<I::sse2, false, 1>(), loopsByFilterType<I::sse2, false, 2>()},
-           ByChannels{loopsByFilterType<I::sse2, true, 1>(), loopsByFilterType<I::sse2, true, 2>()}}},
+        {{{ByChannels{loopsByFilterType<I::baseline, false, 1>(), loopsByFilterType<I::baseline, false, 2>()},
+           ByChannels{loopsByFilterType<I::baseline, true, 1>(), loopsByFilterType<I::baseline, true, 2>()}}},
          {{ByChannels{loopsByFilterType<I::avx2, false, 1>(), loopsByFilterType<I::avx2, false, 2>()},
            ByChannels{loopsByFilterType<I::avx2, true, 1>(), loopsByFilterType<I::avx2, true, 2>()}}},
          {{ByChannels{loopsByFilterType<I::avx512, false, 1>(), loopsByFilterType<I::avx512, false, 2>()},
@@ -831,9 +815,8 @@ SignalChain::Controls SignalChain::loadControls() const noexcept
             amplitudeSmoother,
             dryWetSmoother,
             {lfos[0].getMotion(), lfos[1].getMotion()},
-            modSettings,
+            routes,
             resonanceBase,
-            resonanceScale,
             rateBase,
             bitsBase,
             lfoMixAmount,

@@ -56,12 +56,13 @@ public:
     // and infinite input samples are processed as silence.
     void process(float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // The instruction sets the loops are compiled for, chosen at run time: the x86-64 baseline,
-    // AVX2, and AVX-512 (the wide build, which also runs passes over whole pieces eight samples at
-    // a time). The samples are the same whichever runs; by default the newest this processor has.
+    // The instruction sets the loops are compiled for, chosen at run time: the baseline (SSE2 on
+    // x86-64, the architecture's own elsewhere), AVX2, and AVX-512 (the wide build, which also runs
+    // passes over whole pieces eight samples at a time; both on x86-64 only). The samples are the
+    // same whichever runs; by default the newest this processor has.
     enum class InstructionSet
     {
-        sse2,
+        baseline,
         avx2,
         avx512
     };
@@ -115,12 +116,6 @@ public:
     }
 
 private:
-    struct ModSetting
-    {
-        ModSource source = ModSource::none;
-        float depth = 0.0f;
-    };
-
     // What the units use at one sample index.
     struct ControlFrame
     {
@@ -144,8 +139,8 @@ private:
     {
         juce::LinearSmoothedValue<float> cutoff, drive, amplitude, dryWet;
         std::array<Lfo::Motion, 2> lfos;
-        std::array<ModSetting, numModTargets> modSettings;
-        float resonanceBase, resonanceScale, rateBase, bitsBase, lfoMixAmount;
+        std::array<modulation::Route, numModTargets> routes;
+        float resonanceBase, rateBase, bitsBase, lfoMixAmount;
         bool recordAll;
 
         // The controls at sample i, which are also stored there in the signals.
@@ -212,8 +207,8 @@ private:
     // The amplitude parameter the gain was last worked out for (none yet), and that gain.
     float amplitudeDecibels = std::numeric_limits<float>::quiet_NaN(), amplitudeGain = 0.0f;
 
-    std::array<ModSetting, numModTargets> modSettings;
-    float resonanceScale = 1.0f;
+    std::array<modulation::Route, numModTargets> routes;
+    float resonanceScale = 1.0f; // the rate factor (Modulation.h)
 
     // Block values.
     float resonanceBase = 0.0f;

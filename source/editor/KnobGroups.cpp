@@ -1,4 +1,5 @@
 #include "editor/KnobGroups.h"
+#include "model/Modulation.h"
 
 namespace lowmancer
 {

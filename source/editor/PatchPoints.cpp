@@ -1,4 +1,5 @@
 #include "editor/PatchPoints.h"
+#include "model/Modulation.h"
 
 #include "editor/ModuleColours.h"
 #include "toolkit/Assets.h"

@@ -1,4 +1,5 @@
 #include "editor/WindowContent.h"
+#include "model/Modulation.h"
 
 #include "editor/ParameterHandle.h"
 #include "state/ParameterSet.h"
@@ -97,11 +98,10 @@ void WindowContent::refreshModulation()
         auto* depth = parameters.getParameter(parameterId(modDepthIndex(unit->target)));
         const auto range = base->getNormalisableRange();
         const float from = range.convertFrom0to1(base->getValue());
-        // (The resonance's reading is in the knob's units with the chain's rate factor taken out,
-        // so its top is reached from the scaled value.)
-        const float scale = unit->target == ModTarget::resonance ? modulation.getResonanceScale() : 1.0f;
-        const float to = std::min(range.end, from + depth->convertFrom0to1(depth->getValue()) *
-                                                        (range.end - from * scale));
+        const float to =
+            std::min(range.end, lowmancer::modulation::sweepEnd(unit->target, from,
+                                                                depth->convertFrom0to1(depth->getValue()),
+                                                                modulation.getResonanceScale()));
         const float reading = modulation.get(unit->target);
         const float now = std::isfinite(reading) ? juce::jlimit(range.start, range.end, reading) : from;
         ring.show(range.convertTo0to1(from), range.convertTo0to1(to), range.convertTo0to1(now));

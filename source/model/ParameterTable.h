@@ -8,7 +8,7 @@
 // Lowmancer's 29 automatable parameters as plain data: identifiers, names, labels, ranges,
 // defaults, how their values read as text and whether the random button draws them, in the order
 // hosts see them. Everything else (the framework's parameter objects, the DSP's block snapshot,
-// modulation limits, the editor's controls) is derived from this table.
+// the modulation targets of Modulation.h, the editor's controls) is derived from this table.
 
 namespace lowmancer
 {
@@ -199,36 +199,5 @@ static_assert(lfoParameter(1, ParameterIndex::lfo1Rate) == ParameterIndex::lfo2R
                   lfoParameter(1, ParameterIndex::lfo1Sync) == ParameterIndex::lfo2Sync &&
                   lfoParameter(1, ParameterIndex::lfo1Wave) == ParameterIndex::lfo2Wave,
               "LFO 2's parameters mirror LFO 1's");
-
-// ---------------------------------------------------------------------------------------------
-// Modulation: each target has a base parameter and a source/depth pair, in ModTarget order.
-
-constexpr int modTargetBaseIndex(ModTarget target) noexcept
-{
-    constexpr int bases[numModTargets] = {ParameterIndex::cutoff, ParameterIndex::resonance,
-                                          ParameterIndex::rate, ParameterIndex::bits,
-                                          ParameterIndex::dryWetMix};
-    return bases[static_cast<int>(target)];
-}
-
-constexpr int modSourceIndex(ModTarget target) noexcept
-{
-    return ParameterIndex::cutoffModSource + 2 * static_cast<int>(target);
-}
-
-constexpr int modDepthIndex(ModTarget target) noexcept
-{
-    return modSourceIndex(target) + 1;
-}
-
-static_assert(modDepthIndex(ModTarget::dryWet) == ParameterIndex::dryWetMixModDepth,
-              "the source/depth pairs close the table in ModTarget order");
-
-// Full modulation moves a target to the top of its parameter's range, in the units the sound uses.
-constexpr float modulationLimit(ModTarget target) noexcept
-{
-    const auto& base = parameterInfo(modTargetBaseIndex(target));
-    return base.end * base.dspScale();
-}
 
 } // namespace lowmancer

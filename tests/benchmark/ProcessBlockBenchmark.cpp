@@ -172,8 +172,7 @@ void BM_LatencyChain(benchmark::State& state)
     right.reset();
     const float* inLeft = input.getReadPointer(0);
     const float* inRight = input.getReadPointer(1);
-#if LOWMANCER_SSE2
-    // Both channels in one register, as the signal chain runs them.
+    // Both channels side by side, as the signal chain runs them.
     auto both = StereoFilterState::of(left, right);
     for (auto _ : state)
     {
@@ -182,19 +181,10 @@ void BM_LatencyChain(benchmark::State& state)
             sum = sum + runFilter(both, c, Float2::of(inLeft[i], inRight[i])).lowpass;
         benchmark::DoNotOptimize(sum.left());
     }
-#else
-    for (auto _ : state)
-    {
-        float sum = 0.0f;
-        for (int i = 0; i < blockSize; ++i)
-            sum += runFilter(left, c, inLeft[i]).lowpass + runFilter(right, c, inRight[i]).lowpass;
-        benchmark::DoNotOptimize(sum);
-    }
-#endif
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
 
-// The signal chain alone, compiled for each instruction set (argument 0: the SSE2 baseline, 1: AVX2,
+// The signal chain alone, compiled for each instruction set (argument 0: the baseline, 1: AVX2,
 // 2: AVX-512, where the processor has it): the same scenarios as the processBlock benchmarks.
 void runChain(benchmark::State& state, const lowmancer::BlockParameters& p)
 {

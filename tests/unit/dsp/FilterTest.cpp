@@ -1,4 +1,5 @@
 #include "dsp/Filter.h"
+#include "../../support/FloatSweep.h"
 #include "dsp/SignalChain.h"
 
 #include <gtest/gtest.h>
@@ -187,9 +188,11 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
         for (const float r : c.resonances)
         {
             std::atomic<int> mismatches{0};
+            // Under an emulator, a sample of them (FloatSweep.h).
+            const auto stride = static_cast<std::uint32_t>(c.stride * testing_support::sweepSample());
             const auto check = [&](std::uint32_t begin)
             {
-                for (std::uint32_t bits = begin; bits <= to; bits += 2 * c.stride)
+                for (std::uint32_t bits = begin; bits <= to; bits += 2 * stride)
                 {
                     float cutoff;
                     std::memcpy(&cutoff, &bits, sizeof cutoff);
@@ -201,7 +204,7 @@ TEST(Filter, CoefficientsEqualTheLibraryTangentForEveryCutoff)
                             ADD_FAILURE() << c.sampleRate << " Hz, r " << r << ", cutoff " << cutoff;
                 }
             };
-            std::thread other(check, from + c.stride);
+            std::thread other(check, from + stride);
             check(from);
             other.join();
             EXPECT_EQ(mismatches.load(), 0) << c.sampleRate << " Hz, r " << r;

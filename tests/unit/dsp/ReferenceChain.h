@@ -42,7 +42,7 @@ public:
     {
         sampleRate = rate;
         interval = 1.0 / rate;
-        scale = rate > 48000.0 ? 1.0f - 0.4f * static_cast<float>(44100.0 / rate) : 1.0f;
+        scale = modulation::rateScale(rate);
         for (auto& f : filters)
             f.reset();
         for (auto& h : holds)
@@ -104,12 +104,13 @@ public:
                 return 0.0f;
             }
         };
-        const auto modulated = [&](int target, float base, float limit, std::size_t i)
+        const auto modulated = [&](int target, float base, std::size_t i)
         {
             bool present = false;
+            const auto t = static_cast<ModTarget>(target);
             const float s = source(target, i, present);
-            const float d = p[modDepthIndex(static_cast<ModTarget>(target))];
-            return present ? base + (s * d) * (limit - base) : base;
+            const float d = modulation::effectiveDepth(t, p[modDepthIndex(t)], scale);
+            return present ? modulation::modulated(t, base, s, d) : base;
         };
 
         const float resonanceBase = p[P::resonance] * 0.01f * scale;
@@ -124,13 +125,8 @@ public:
                 if (roundToIndex(p[P::distortionRouting]) == 0)
                     x = shape(x, drv[k]);
 
-                bool present = false;
-                const float s = source(1, k, present);
-                const float d = p[modDepthIndex(static_cast<ModTarget>(1))];
-                const float r =
-                    present ? resonanceBase + (d * scale * s) * (1.0f - resonanceBase) : resonanceBase;
-                const float fc =
-                    std::min(modulated(0, cut[k], 18000.0f, k), 0.49f * static_cast<float>(sampleRate));
+                const float r = modulated(1, resonanceBase, k);
+                const float fc = std::min(modulated(0, cut[k], k), 0.49f * static_cast<float>(sampleRate));
                 const auto coefficients = computeFilterCoefficients(fc, r, interval);
                 float y = filterOutput(runFilter(filters[c], coefficients, x),
                                        static_cast<FilterType>(roundToIndex(p[P::filterType])));
@@ -138,13 +134,13 @@ public:
                     y = shape(y, drv[k]);
 
                 const int hold =
-                    static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p[P::rate])), 64.0f, k));
+                    static_cast<int>(modulated(2, static_cast<float>(roundToIndex(p[P::rate])), k));
                 const int levels =
-                    static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p[P::bits])), 16.0f, k));
+                    static_cast<int>(modulated(3, static_cast<float>(roundToIndex(p[P::bits])), k));
                 y = processLofi(holds[c], y, hold, levels,
                                 static_cast<LofiRouting>(roundToIndex(p[P::lofiRouting])));
                 const float o = dc[c].process(amp[k] * y);
-                const auto gains = equalPowerGains(modulated(4, wet[k], 1.0f, k));
+                const auto gains = equalPowerGains(modulated(4, wet[k], k));
                 sample = gains.wet * o + gains.dry * dryIn;
             }
         }

@@ -102,7 +102,7 @@ TEST_P(MatchesPlainEvaluation, SampleForSample)
 {
     const auto& c = GetParam();
     using Set = SignalChain::InstructionSet;
-    for (const auto set : {Set::sse2, Set::avx2, Set::avx512})
+    for (const auto set : {Set::baseline, Set::avx2, Set::avx512})
     {
         if (!SignalChain::available(set))
             continue;
