@@ -20,8 +20,9 @@
 // - all state a loop advances lives in locals for the loop (LocalState, Controls, the Step): as
 //   members it could alias the channel data, or be kept in memory as part of a larger object,
 //   which would send every update through memory;
-// - one loop per schedule, channel count and filter output, each a function of its own with
-//   everything inlined, so that the register allocator sees one loop at a time;
+// - one loop per schedule and filter output, each a function of its own with everything inlined,
+//   so that the register allocator sees one loop at a time; a mono signal takes the stereo loop
+//   beside silence (the second lane is free);
 // - the loops are compiled three times and chosen at run time (chooseLoop): for the x86-64
 //   baseline, for AVX2 (the same code in the three-operand encoding, faster, as the benchmark
 //   shows) and for AVX-512, the wide build: there work that does not depend on the
@@ -38,21 +39,10 @@ namespace
 // Work buffers beyond this length would only waste memory: longer blocks run in pieces anyway.
 constexpr int largestBufferedBlock = 1 << 16;
 
-// The processed channels of one sample side by side in lanes, and their filters.
+// The processed channels of one sample side by side in lanes, and their filters (a mono signal
+// runs beside silence: runMono).
 template <int numChannels>
 struct Channels;
-
-template <>
-struct Channels<1>
-{
-    using Frame = float;
-    using Filter = FilterState;
-
-    static Frame read(const float* const* channels, int i) noexcept { return channels[0][i]; }
-    static float lane(Frame f, int) noexcept { return f; }
-    static Filter load(const std::array<FilterState, 2>& filters) noexcept { return filters[0]; }
-    static void store(const Filter& f, std::array<FilterState, 2>& filters) noexcept { filters[0] = f; }
-};
 
 template <>
 struct Channels<2>
@@ -143,6 +133,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
         for (auto& b : workBuffers)
             b.setSize(1, newCapacity);
         shapedInput.setSize(maxChannels, newCapacity);
+        spareChannel.setSize(1, newCapacity);
         coefficientBuffers.setSize(4, newCapacity);
         capacity = newCapacity;
     }
@@ -218,11 +209,29 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         const bool steady = controlsAreSteady();
         if (numProcessed == 0)
             runControlsOnly(n);
+        else if (numProcessed == 1)
+            runMono(piece[0], steady, n);
         else
-            (this->*chooseLoop(steady, numProcessed))(piece, n);
+            (this->*chooseLoop(steady))(piece, n);
         recoverFromOverflow(piece, numProcessed, n);
         publishModulation(steady, n);
     }
+}
+
+// A mono piece runs through the stereo loop beside silence: both lanes cost what one does, and
+// each lane's floats are those of its channel alone. The second channel's state is left as it was.
+void SignalChain::runMono(float* channel, bool steady, int n) noexcept
+{
+    float* silence = spareChannel.getWritePointer(0);
+    std::fill(silence, silence + n, 0.0f);
+    const auto filter = channelStates.filters[1];
+    const auto hold = channelStates.holds[1];
+    const auto dcBlocker = channelStates.dcBlockers[1];
+    float* pair[maxChannels] = {channel, silence};
+    (this->*chooseLoop(steady))(pair, n);
+    channelStates.filters[1] = filter;
+    channelStates.holds[1] = hold;
+    channelStates.dcBlockers[1] = dcBlocker;
 }
 
 // The modulated controls of the piece's last sample, in the parameters' units: as the loop stored
@@ -655,45 +664,42 @@ LOWMANCER_INLINE void SignalChain::runPiece(float* const* channels, int n) noexc
     schedule.finish();
 }
 
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, FilterType type>
 LOWMANCER_LOOP void SignalChain::baselineLoop(float* const* channels, int n) noexcept
 {
-    using Schedule =
-        std::conditional_t<steady, SteadySchedule<numChannels, false>, ModulatedSchedule<numChannels, false>>;
+    using Schedule = std::conditional_t<steady, SteadySchedule<2, false>, ModulatedSchedule<2, false>>;
     runPiece<Schedule, type>(channels, n);
 }
 
 #if LOWMANCER_WIDE
 // The same loops in the newer encoding (three-operand instructions): no passes, the same floats.
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, FilterType type>
 LOWMANCER_LOOP LOWMANCER_AVX2_TARGET void SignalChain::avx2Loop(float* const* channels, int n) noexcept
 {
-    using Schedule =
-        std::conditional_t<steady, SteadySchedule<numChannels, false>, ModulatedSchedule<numChannels, false>>;
+    using Schedule = std::conditional_t<steady, SteadySchedule<2, false>, ModulatedSchedule<2, false>>;
     runPiece<Schedule, type>(channels, n);
 }
 
 // The same loops compiled for processors with AVX-512: the same operations on the same floats, in
 // wider registers and more of them, with the passes over whole pieces.
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, FilterType type>
 LOWMANCER_LOOP LOWMANCER_WIDE_TARGET void SignalChain::wideLoop(float* const* channels, int n) noexcept
 {
-    using Schedule =
-        std::conditional_t<steady, SteadySchedule<numChannels, true>, ModulatedSchedule<numChannels, true>>;
+    using Schedule = std::conditional_t<steady, SteadySchedule<2, true>, ModulatedSchedule<2, true>>;
     runPiece<Schedule, type>(channels, n);
 }
 
 #else
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, FilterType type>
 void SignalChain::avx2Loop(float* const* channels, int n) noexcept
 {
-    baselineLoop<steady, numChannels, type>(channels, n);
+    baselineLoop<steady, type>(channels, n);
 }
 
-template <bool steady, int numChannels, FilterType type>
+template <bool steady, FilterType type>
 void SignalChain::wideLoop(float* const* channels, int n) noexcept
 {
-    baselineLoop<steady, numChannels, type>(channels, n);
+    baselineLoop<steady, type>(channels, n);
 }
 #endif
 
@@ -726,43 +732,34 @@ void SignalChain::setInstructionSet(InstructionSet set) noexcept
     instructionSet = set;
 }
 
-template <SignalChain::InstructionSet set, bool steady, int numChannels>
+template <SignalChain::InstructionSet set, bool steady>
 constexpr SignalChain::LoopsByFilterType SignalChain::loopsByFilterType() noexcept
 {
     using F = FilterType;
     if constexpr (set == InstructionSet::avx512)
-        return {&SignalChain::wideLoop<steady, numChannels, F::lowpass>,
-                &SignalChain::wideLoop<steady, numChannels, F::highpass>,
-                &SignalChain::wideLoop<steady, numChannels, F::bandpass>,
-                &SignalChain::wideLoop<steady, numChannels, F::notch>};
+        return {&SignalChain::wideLoop<steady, F::lowpass>, &SignalChain::wideLoop<steady, F::highpass>,
+                &SignalChain::wideLoop<steady, F::bandpass>, &SignalChain::wideLoop<steady, F::notch>};
     else if constexpr (set == InstructionSet::avx2)
-        return {&SignalChain::avx2Loop<steady, numChannels, F::lowpass>,
-                &SignalChain::avx2Loop<steady, numChannels, F::highpass>,
-                &SignalChain::avx2Loop<steady, numChannels, F::bandpass>,
-                &SignalChain::avx2Loop<steady, numChannels, F::notch>};
+        return {&SignalChain::avx2Loop<steady, F::lowpass>, &SignalChain::avx2Loop<steady, F::highpass>,
+                &SignalChain::avx2Loop<steady, F::bandpass>, &SignalChain::avx2Loop<steady, F::notch>};
     else
-        return {&SignalChain::baselineLoop<steady, numChannels, F::lowpass>,
-                &SignalChain::baselineLoop<steady, numChannels, F::highpass>,
-                &SignalChain::baselineLoop<steady, numChannels, F::bandpass>,
-                &SignalChain::baselineLoop<steady, numChannels, F::notch>};
+        return {
+            &SignalChain::baselineLoop<steady, F::lowpass>, &SignalChain::baselineLoop<steady, F::highpass>,
+            &SignalChain::baselineLoop<steady, F::bandpass>, &SignalChain::baselineLoop<steady, F::notch>};
 }
 
 // The one place a piece's loop is chosen.
-SignalChain::Loop SignalChain::chooseLoop(bool steady, int numChannels) const noexcept
+SignalChain::Loop SignalChain::chooseLoop(bool steady) const noexcept
 {
-    // [instruction set][schedule: modulated, steady][channels: 1, 2][filter type]
-    using ByChannels = std::array<LoopsByFilterType, 2>;
-    using BySchedule = std::array<ByChannels, 2>;
+    // [instruction set][schedule: modulated, steady][filter type]
+    using BySchedule = std::array<LoopsByFilterType, 2>;
     using I = InstructionSet;
     static constexpr std::array<BySchedule, 3> loops{
-        {{{ByChannels{loopsByFilterType<I::baseline, false, 1>(), loopsByFilterType<I::baseline, false, 2>()},
-           ByChannels{loopsByFilterType<I::baseline, true, 1>(), loopsByFilterType<I::baseline, true, 2>()}}},
-         {{ByChannels{loopsByFilterType<I::avx2, false, 1>(), loopsByFilterType<I::avx2, false, 2>()},
-           ByChannels{loopsByFilterType<I::avx2, true, 1>(), loopsByFilterType<I::avx2, true, 2>()}}},
-         {{ByChannels{loopsByFilterType<I::avx512, false, 1>(), loopsByFilterType<I::avx512, false, 2>()},
-           ByChannels{loopsByFilterType<I::avx512, true, 1>(), loopsByFilterType<I::avx512, true, 2>()}}}}};
+        {{loopsByFilterType<I::baseline, false>(), loopsByFilterType<I::baseline, true>()},
+         {loopsByFilterType<I::avx2, false>(), loopsByFilterType<I::avx2, true>()},
+         {loopsByFilterType<I::avx512, false>(), loopsByFilterType<I::avx512, true>()}}};
     return loops[static_cast<std::size_t>(instructionSet)][steady ? 1 : 0]
-                [static_cast<std::size_t>(numChannels - 1)][static_cast<std::size_t>(filterType)];
+                [static_cast<std::size_t>(filterType)];
 }
 
 // No channels to process: the controls and LFOs still run.

@@ -161,18 +161,19 @@ private:
     template <int numChannels, bool wideBuild>
     class ModulatedSchedule;
 
-    // The loop over a piece, compiled once per schedule, channel count, filter type and
-    // instruction set; chooseLoop picks one for each piece.
+    // The loop over a piece, compiled once per schedule, filter type and instruction set;
+    // chooseLoop picks one for each piece. Loops process two channels.
     using Loop = void (SignalChain::*)(float* const* channels, int numSamples) noexcept;
-    Loop chooseLoop(bool steady, int numChannels) const noexcept;
-    template <bool steady, int numChannels, FilterType type>
+    Loop chooseLoop(bool steady) const noexcept;
+    void runMono(float* channel, bool steady, int numSamples) noexcept;
+    template <bool steady, FilterType type>
     void baselineLoop(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
+    template <bool steady, FilterType type>
     void avx2Loop(float* const* channels, int numSamples) noexcept;
-    template <bool steady, int numChannels, FilterType type>
+    template <bool steady, FilterType type>
     void wideLoop(float* const* channels, int numSamples) noexcept;
     using LoopsByFilterType = std::array<Loop, numFilterTypes>;
-    template <InstructionSet set, bool steady, int numChannels>
+    template <InstructionSet set, bool steady>
     static constexpr LoopsByFilterType loopsByFilterType() noexcept;
     template <typename Schedule, FilterType type>
     void runPiece(float* const* channels, int numSamples) noexcept;
@@ -200,6 +201,7 @@ private:
     ModulationReadings modulationReadings;
     std::array<juce::AudioBuffer<float>, static_cast<std::size_t>(Signal::count)> workBuffers;
     juce::AudioBuffer<float> shapedInput;        // filter input shaped in one pass (wide build)
+    juce::AudioBuffer<float> spareChannel;       // the silence beside a mono signal
     juce::AudioBuffer<float> coefficientBuffers; // g, h, k and R of a piece (wide build)
     int capacity = 0;
 

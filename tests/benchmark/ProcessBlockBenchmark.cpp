@@ -186,10 +186,11 @@ void BM_LatencyChain(benchmark::State& state)
 
 // The signal chain alone, compiled for each instruction set (argument 0: the baseline, 1: AVX2,
 // 2: AVX-512, where the processor has it): the same scenarios as the processBlock benchmarks.
-void runChain(benchmark::State& state, const lowmancer::BlockParameters& p)
+void runChain(benchmark::State& state, const lowmancer::BlockParameters& p, int instructionSet = -1,
+              int numChannels = 2)
 {
     using Set = lowmancer::SignalChain::InstructionSet;
-    const auto set = static_cast<Set>(state.range(0));
+    const auto set = static_cast<Set>(instructionSet >= 0 ? instructionSet : state.range(0));
     if (!lowmancer::SignalChain::available(set))
     {
         state.SkipWithError("this processor lacks the instruction set");
@@ -204,7 +205,7 @@ void runChain(benchmark::State& state, const lowmancer::BlockParameters& p)
     {
         buffer.makeCopyOf(input, true);
         chain.setParameters(p);
-        chain.process(buffer.getArrayOfWritePointers(), 2, blockSize);
+        chain.process(buffer.getArrayOfWritePointers(), numChannels, blockSize);
     };
     for (int i = 0; i < static_cast<int>(0.1 * sampleRate) / blockSize + 1; ++i)
         once();
@@ -243,6 +244,37 @@ void BM_SignalChain_Modulated(benchmark::State& state)
     runChain(state, p);
 }
 
+// Each filter type (argument 0: low-pass to 3: notch), steady (second argument 0) or modulated
+// (1), with the newest instruction set.
+void BM_SignalChain_FilterType(benchmark::State& state)
+{
+    using namespace lowmancer;
+    namespace P = ParameterIndex;
+    BlockParameters p;
+    p[P::filterType] = static_cast<float>(state.range(0));
+    p[P::resonance] = 60.0f;
+    if (state.range(1) != 0)
+    {
+        p[modSourceIndex(ModTarget::cutoff)] = 1.0f;
+        p[modDepthIndex(ModTarget::cutoff)] = 0.5f;
+    }
+    state.SetLabel(filterTypeTexts[static_cast<std::size_t>(state.range(0))]);
+    runChain(state, p, static_cast<int>(SignalChain::newestAvailable()));
+}
+
+// A mono signal, steady (argument 0) or modulated (1), with the newest instruction set.
+void BM_SignalChain_Mono(benchmark::State& state)
+{
+    using namespace lowmancer;
+    BlockParameters p;
+    if (state.range(0) != 0)
+    {
+        p[modSourceIndex(ModTarget::cutoff)] = 1.0f;
+        p[modDepthIndex(ModTarget::cutoff)] = 0.5f;
+    }
+    runChain(state, p, static_cast<int>(SignalChain::newestAvailable()), 1);
+}
+
 BENCHMARK(BM_ProcessBlock_Default);
 BENCHMARK(BM_ProcessBlock_Modulated);
 BENCHMARK(BM_Floor_Static);
@@ -253,6 +285,8 @@ BENCHMARK(BM_ProcessBlock_Default_192k);
 BENCHMARK(BM_ProcessBlock_Default_Block)->Arg(16)->Arg(32)->Arg(64);
 BENCHMARK(BM_SignalChain_Default)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_SignalChain_Modulated)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_SignalChain_FilterType)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+BENCHMARK(BM_SignalChain_Mono)->Arg(0)->Arg(1);
 
 // Prints, after the usual table, each processBlock benchmark as a multiple of its floor, from the
 // fastest repetition of each (the least disturbed by whatever else the machine is doing).
