@@ -9,7 +9,7 @@
 // How the chain is laid out for speed. Each sample of each channel passes drive, filter, drive,
 // lo-fi, amplitude, DC blocker and dry/wet mix (runPiece). The filter's state runs through the
 // band-pass node's tanh from one sample to the next, so the latency of that chain bounds the
-// whole loop: about 55 cycles a sample, most of the time a frame takes. Everything else is
+// whole loop: most of the time a frame takes (the benchmark measures it). Everything else is
 // arranged so that the processor computes it while the chain waits:
 // - both channels share vector registers (width 2, Lanes.h), and the node's tanh reads its table
 //   segment from an estimate made a sample early (bandpassNode in Filter.h);

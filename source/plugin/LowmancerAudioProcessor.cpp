@@ -133,7 +133,10 @@ double LowmancerAudioProcessor::getTailLengthSeconds() const
 
 bool LowmancerAudioProcessor::acceptsMidi() const
 {
-    return true;
+    // MIDI is declared, and never read, where hosts expect an effect to take it (the VST 2.4
+    // capability answers, the VST3 event bus). The LV2 declares none: LV2 hosts treat an input
+    // that carries MIDI as a MIDI port, and Ardour then gives it no song position on an audio track.
+    return wrapperType != wrapperType_LV2;
 }
 
 bool LowmancerAudioProcessor::producesMidi() const

@@ -77,6 +77,16 @@ juce::String valueText(TextKind kind, float value)
     return {};
 }
 
+juce::StringArray choiceTexts(const ParameterInfo& info)
+{
+    if (!info.isChoice())
+        return {};
+    juce::StringArray texts;
+    for (int v = static_cast<int>(info.start); v <= static_cast<int>(info.end); ++v)
+        texts.add(valueText(info.text, static_cast<float>(v)));
+    return texts;
+}
+
 std::optional<double> readValueText(const ParameterInfo& info, const juce::String& typed)
 {
     // Typographic minus signs and dashes read as the plain one.

@@ -19,6 +19,9 @@ juce::NormalisableRange<float> rangeOf(const ParameterInfo& info);
 // The value text of a real (not normalised) value.
 juce::String valueText(TextKind kind, float value);
 
+// A choice parameter's value texts in order (what hosts show), or nothing for a continuous one.
+juce::StringArray choiceTexts(const ParameterInfo& info);
+
 // A value a person typed for this parameter, in real units: what the value text shows ("900 Hz",
 // "-6.00 dB", "x 4", a choice's name in any case) and what people write ("1.5k", "1,5 kHz", "-6",
 // "−6 dB" with a typographic minus, "1e3", "-inf" for the lowest level, "12 bits", "50 %", and

@@ -126,11 +126,16 @@ juce::File PresetLibrary::getUserDefaultFile() const
     return folder.getChildFile(juce::String(userDefaultName) + "." + fileExtension);
 }
 
-juce::File PresetLibrary::presetFileFor(const juce::String& name) const
+juce::File presets::presetFileIn(const juce::File& folder, const juce::String& name)
 {
-    if (!isPlainName(name))
+    if (folder == juce::File() || !isPlainName(name))
         return {};
     return folder.getChildFile(name + "." + fileExtension);
+}
+
+juce::File PresetLibrary::presetFileFor(const juce::String& name) const
+{
+    return presetFileIn(folder, name);
 }
 
 juce::StringArray PresetLibrary::listPresetNames() const

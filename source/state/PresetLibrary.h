@@ -20,6 +20,10 @@ inline constexpr const char* fallbackName = "Hollow_Ox";
 // <application data>/Tessa_Line/Presets/Lowmancer: where each user's presets live.
 juce::File getPresetsDirectory();
 
+// The file of the preset called `name` in `folder`, or an invalid File when the name could lead
+// anywhere else (empty, "." or "..", or with a folder separator or a null character).
+juce::File presetFileIn(const juce::File& folder, const juce::String& name);
+
 // The bytes of a preset file for this state (nothing when the state has no XML form), and the
 // other way: the parameters set from a preset file's bytes, or a failure that changes nothing.
 // A loaded document's values that are not numbers keep their parameters' defaults; their

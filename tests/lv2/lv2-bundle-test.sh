@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The LV2 bundle as LV2 hosts discover it: listed by lv2ls under its https URI, described by
-# lv2info with the product's name, maker and stereo audio ports, and its 29 parameters declared.
+# lv2info with the product's name, maker and stereo audio ports, and its 29 parameters declared;
+# its control input takes the song position but announces no MIDI (hosts would treat it as a MIDI
+# port: Ardour then sends it no position on an audio track).
 set -euo pipefail
 
 bundle="$1"
@@ -26,4 +28,6 @@ params=$(grep -c 'a lv2:Parameter' "$bundle/dsp.ttl")
 for label in '"Cutoff"' '"Amp"' '"Dry / Wet"' '"LFO 1 SYNCED RATE"' '"Dry/Wet Mod Source"'; do
     grep -q "rdfs:label $label" "$bundle/dsp.ttl" || fail "parameter $label"
 done
+grep -q 'time:Position' "$bundle/dsp.ttl" || fail "the control input takes the song position"
+! grep -q 'midi:MidiEvent' "$bundle/dsp.ttl" || fail "no port announces MIDI"
 echo "LV2 bundle OK"

@@ -89,17 +89,6 @@ std::optional<double> parseNumber(const juce::String& text)
     return v;
 }
 
-// A choice parameter's texts (the value texts hosts show), or nothing for a continuous one.
-juce::StringArray choiceTexts(const lowmancer::ParameterInfo& info)
-{
-    if (!info.isChoice())
-        return {};
-    juce::StringArray texts;
-    for (int v = static_cast<int>(info.start); v <= static_cast<int>(info.end); ++v)
-        texts.add(lowmancer::valueText(info.text, static_cast<float>(v)));
-    return texts;
-}
-
 std::pair<int, float> parseSetting(const juce::String& assignment)
 {
     const auto id = assignment.upToFirstOccurrenceOf("=", false, false).trim();
@@ -117,7 +106,7 @@ std::pair<int, float> parseSetting(const juce::String& assignment)
         auto value = parseNumber(valueText);
         if (!value.has_value())
             value = lowmancer::readValueText(table[i], valueText);
-        const auto choices = choiceTexts(table[i]);
+        const auto choices = lowmancer::choiceTexts(table[i]);
         if (!value.has_value())
             throw Failure{
                 "value for " + id + " is not a number" +
@@ -188,15 +177,12 @@ Settings parseArguments(const juce::StringArray& args)
     // A plain name that is not a file here is a preset of the user's ("--preset Hollow_Ox").
     if (s.preset.has_value() && !s.preset->exists())
     {
-        const auto name = s.presetArgument;
-        const auto folder = lowmancer::presets::getPresetsDirectory();
-        if (folder != juce::File() && name.isNotEmpty() && !name.containsAnyOf("/\\") && name != "." &&
-            name != "..")
-        {
-            const auto mine = folder.getChildFile(name.endsWithIgnoreCase(".lmp") ? name : name + ".lmp");
-            if (mine.existsAsFile())
-                s.preset = mine;
-        }
+        auto name = s.presetArgument;
+        if (name.endsWithIgnoreCase(".lmp"))
+            name = name.dropLastCharacters(4);
+        const auto mine = lowmancer::presets::presetFileIn(lowmancer::presets::getPresetsDirectory(), name);
+        if (mine.existsAsFile())
+            s.preset = mine;
     }
     return s;
 }
@@ -397,7 +383,7 @@ void listParameters()
     {
         std::cout << p.id << "  " << p.start << " .. " << p.end << "  default " << p.defaultValue
                   << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String());
-        const auto texts = choiceTexts(p);
+        const auto texts = lowmancer::choiceTexts(p);
         for (int k = 0; k < texts.size(); ++k)
             std::cout << (k == 0 ? "  " : ", ") << p.start + static_cast<float>(k) << " " << texts[k];
         std::cout << "\n";
