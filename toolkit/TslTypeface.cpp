@@ -1,48 +1,115 @@
 #include "toolkit/TslTypeface.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
+#include <cstdint>
 
 namespace tsl
 {
 
 namespace
 {
-// The characters a font file maps to glyphs, sorted.
+// The characters a TrueType or OpenType font maps to glyphs, sorted, from its character map
+// ('cmap': the Unicode subtables of format 4, the basic plane, and 12, every plane). Read here
+// rather than by a font engine, so that every platform sees the same list.
+class FontBytes
+{
+public:
+    FontBytes(const void* data, std::size_t size)
+        : bytes(static_cast<const std::uint8_t*>(data))
+        , length(size)
+    {
+    }
+    bool has(std::size_t offset, std::size_t count) const
+    {
+        return offset <= length && count <= length - offset;
+    }
+    std::uint32_t u16(std::size_t at) const
+    {
+        return has(at, 2) ? (std::uint32_t{bytes[at]} << 8) | bytes[at + 1] : 0;
+    }
+    std::uint32_t u32(std::size_t at) const { return has(at, 4) ? (u16(at) << 16) | u16(at + 2) : 0; }
+
+private:
+    const std::uint8_t* bytes;
+    std::size_t length;
+};
+
+void addFormat4(const FontBytes& font, std::size_t table, std::vector<juce::juce_wchar>& characters)
+{
+    const std::size_t segments = font.u16(table + 6) / 2;
+    const std::size_t ends = table + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                      ranges = deltas + 2 * segments;
+    for (std::size_t i = 0; i < segments; ++i)
+    {
+        const auto end = font.u16(ends + 2 * i), start = font.u16(starts + 2 * i);
+        const auto delta = font.u16(deltas + 2 * i), rangeOffset = font.u16(ranges + 2 * i);
+        for (std::uint32_t c = start; c <= end && c != 0xffff; ++c)
+        {
+            std::uint32_t glyph = 0;
+            if (rangeOffset == 0)
+                glyph = (c + delta) & 0xffff;
+            else if (const auto g = font.u16(ranges + 2 * i + rangeOffset + 2 * (c - start)); g != 0)
+                glyph = (g + delta) & 0xffff;
+            if (glyph != 0)
+                characters.push_back(static_cast<juce::juce_wchar>(c));
+        }
+    }
+}
+
+void addFormat12(const FontBytes& font, std::size_t table, std::vector<juce::juce_wchar>& characters)
+{
+    const std::size_t groups = font.u32(table + 12);
+    for (std::size_t i = 0; i < groups && font.has(table + 16 + 12 * i, 12); ++i)
+    {
+        const auto first = font.u32(table + 16 + 12 * i), last = font.u32(table + 20 + 12 * i);
+        const auto glyph = font.u32(table + 24 + 12 * i);
+        for (std::uint32_t c = first; c <= last && c <= 0x10ffff; ++c)
+            if (glyph + (c - first) != 0)
+                characters.push_back(static_cast<juce::juce_wchar>(c));
+    }
+}
+
 std::vector<juce::juce_wchar> charactersOf(const void* data, std::size_t size)
 {
+    const FontBytes font(data, size);
+    std::size_t cmap = 0;
+    for (std::size_t t = 0, tables = font.u16(4); t < tables; ++t)
+        if (font.u32(12 + 16 * t) == 0x636d6170) // 'cmap'
+            cmap = font.u32(12 + 16 * t + 8);
     std::vector<juce::juce_wchar> characters;
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
+    if (cmap == 0)
         return characters;
-    FT_Face face = nullptr;
-    if (FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), static_cast<FT_Long>(size), 0,
-                           &face) == 0)
+    // The fullest Unicode subtable: format 12 where there is one, else format 4.
+    std::size_t format4 = 0, format12 = 0;
+    for (std::size_t k = 0, count = font.u16(cmap + 2); k < count; ++k)
     {
-        FT_UInt glyph = 0;
-        for (auto c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph))
-            characters.push_back(static_cast<juce::juce_wchar>(c));
-        FT_Done_Face(face);
+        const auto platform = font.u16(cmap + 4 + 8 * k), encoding = font.u16(cmap + 6 + 8 * k);
+        const std::size_t table = cmap + font.u32(cmap + 8 + 8 * k);
+        const bool unicode = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+        if (unicode && font.u16(table) == 12)
+            format12 = table;
+        else if (unicode && font.u16(table) == 4)
+            format4 = table;
     }
-    FT_Done_FreeType(library);
+    if (format12 != 0)
+        addFormat12(font, format12, characters);
+    else if (format4 != 0)
+        addFormat4(font, format4, characters);
     std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
     return characters;
 }
 
 // An installed family for what the embedded font lacks: the broadest-covering first, CJK included.
 juce::Typeface::Ptr findSystemFallback()
 {
-    static const char* const preferred[] = {"Noto Sans CJK JP",  "Noto Sans CJK SC",
-                                            "Noto Sans CJK TC",  "Noto Sans CJK KR",
-                                            "Source Han Sans",   "Droid Sans Fallback",
-                                            "WenQuanYi Zen Hei", "WenQuanYi Micro Hei",
-                                            "IPAGothic",         "IPAexGothic",
-                                            "IPAPGothic",        "TakaoGothic",
-                                            "VL Gothic",         "Unifont",
-                                            "Noto Sans",         "DejaVu Sans",
-                                            "FreeSans",          "Liberation Sans"};
+    static const char* const preferred[] = {
+        "Noto Sans CJK JP", "Noto Sans CJK SC", "Noto Sans CJK TC", "Noto Sans CJK KR", "Source Han Sans",
+        "Droid Sans Fallback", "WenQuanYi Zen Hei", "WenQuanYi Micro Hei", "IPAGothic", "IPAexGothic",
+        "IPAPGothic", "TakaoGothic", "VL Gothic", "Unifont", "Noto Sans", "DejaVu Sans", "FreeSans",
+        "Liberation Sans",
+        // Windows' own
+        "Yu Gothic UI", "Meiryo UI", "Microsoft YaHei UI", "Malgun Gothic", "MS UI Gothic", "Segoe UI"};
     const auto installed = juce::Font::findAllTypefaceNames();
     for (const auto* family : preferred)
         if (installed.contains(family))

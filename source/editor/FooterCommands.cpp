@@ -1,4 +1,5 @@
 #include "editor/FooterCommands.h"
+#include "editor/FileBrowser.h"
 
 #include "editor/ParameterHandle.h"
 #include "model/ProductInfo.h"
@@ -197,10 +198,10 @@ void FooterCommands::handleConfigMenuResult(int result, juce::Component* owner)
         library.saveUserDefault();
         break;
     case openPresetsDirectory:
-        showInFileBrowser(library.getPresetsDirectory());
+        fileBrowser::show(library.getPresetsDirectory());
         break;
     case goToCrashLog:
-        showInFileBrowser(diagnostics::writeDiagnosticLog());
+        fileBrowser::show(diagnostics::writeDiagnosticLog());
         break;
     case undoItem:
         history.undo();
@@ -263,32 +264,6 @@ void FooterCommands::restoreFactoryPresets(juce::Component* owner)
                 if (self != nullptr && result != 0)
                     restore(self->library, result == 1);
             }));
-}
-
-bool FooterCommands::canStartFileBrowser()
-{
-    // The framework shows files through xdg-open; without it nothing would happen at all.
-    juce::StringArray folders;
-    folders.addTokens(juce::SystemStats::getEnvironmentVariable("PATH", {}), ":", {});
-    for (const auto& folder : folders)
-        if (folder.isNotEmpty() && juce::File(folder).getChildFile("xdg-open").existsAsFile())
-            return true;
-    return false;
-}
-
-void FooterCommands::showInFileBrowser(const juce::File& file)
-{
-    if (canStartFileBrowser())
-    {
-        file.revealToUser();
-        return;
-    }
-    // No file browser: the path, in a field the user can copy from.
-    auto* message = new juce::AlertWindow(
-        product::name, "No file browser could be started. It is here:", juce::MessageBoxIconType::InfoIcon);
-    message->addTextEditor("path", file.getFullPathName());
-    message->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    message->enterModalState(true, nullptr, true);
 }
 
 void FooterCommands::randomiseParameters()

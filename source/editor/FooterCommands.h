@@ -43,11 +43,6 @@ public:
     void showConfigMenu(juce::Component& target);
     void randomiseParameters();
 
-    // Shows a file or folder in the system's file browser; where none can be started, shows its
-    // path in a message the user can copy from.
-    static void showInFileBrowser(const juce::File& file);
-    static bool canStartFileBrowser();
-
     // The window size the configuration menu ticks, and who is told when the user picks one.
     void setWindowSize(int percent) noexcept { windowSize = percent; }
     std::function<void(int percent)> onWindowSizeChosen;

@@ -2,28 +2,42 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace lowmancer
 {
 
 namespace
 {
-bool statOf(const juce::File& file, struct stat& info)
+// The size of a regular file (through links), or nothing for anything else: a folder, a pipe, a
+// device, a socket, or nothing at all.
+std::optional<std::int64_t> regularFileSize(const juce::File& file)
 {
-    return file != juce::File() && ::stat(file.getFullPathName().toRawUTF8(), &info) == 0;
+    if (file == juce::File())
+        return std::nullopt;
+#if JUCE_WINDOWS
+    struct _stat64 info;
+    if (_wstat64(file.getFullPathName().toWideCharPointer(), &info) != 0 ||
+        (info.st_mode & _S_IFMT) != _S_IFREG)
+        return std::nullopt;
+#else
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+#endif
+    return static_cast<std::int64_t>(info.st_size);
 }
 } // namespace
 
 bool isRegularFile(const juce::File& file)
 {
-    struct stat info;
-    return statOf(file, info) && S_ISREG(info.st_mode);
+    return regularFileSize(file).has_value();
 }
 
 bool readRegularFile(const juce::File& source, std::size_t maximumBytes, juce::MemoryBlock& bytes)
 {
-    struct stat info;
-    if (!statOf(source, info) || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<std::size_t>(info.st_size) > maximumBytes)
+    const auto size = regularFileSize(source);
+    if (!size.has_value() || *size < 0 || static_cast<std::uint64_t>(*size) > maximumBytes)
         return false;
     juce::FileInputStream in(source);
     if (!in.openedOk())

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "editor/FileBrowser.h"
 #include "state/ParameterSet.h"
 
 namespace P = lowmancer::presets;
@@ -430,7 +431,7 @@ TEST_F(EditorTest, WithoutAFileBrowserThePathIsShown)
     const juce::TemporaryFile emptyFolder;
     ASSERT_TRUE(emptyFolder.getFile().createDirectory());
     ::setenv("PATH", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
-    EXPECT_FALSE(FooterCommands::canStartFileBrowser());
+    EXPECT_FALSE(lowmancer::fileBrowser::isAvailable());
 
     auto& commands = editor->getContent().getFooter().getCommands();
     const auto shown = [&](int item)

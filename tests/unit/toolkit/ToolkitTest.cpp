@@ -1,6 +1,10 @@
 #include "toolkit/Assets.h"
 #include "toolkit/TslBipolarLook.h"
 #include "toolkit/TslKnob.h"
+#include "toolkit/TslTypeface.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include "../../support/MouseEvents.h"
 
@@ -260,4 +264,46 @@ TEST_F(Toolkit, ValueLabelIgnoresTheMouseWheel)
     label->mouseWheelMove(testing_support::mouseEvent(*label), wheel);
     EXPECT_EQ(slider->getValue(), 0.5);
     slider->setLookAndFeel(nullptr);
+}
+
+// The typeface reads which characters a font has from the font file itself, on every platform: it
+// must agree with the font engine for every code point, for the embedded font and for installed
+// fonts with other character maps (a CJK font's format 12 table among them).
+TEST(Typeface, KnowsTheCharactersTheFontEngineFinds)
+{
+    std::vector<juce::File> fonts{juce::File()};
+    for (const char* path : {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+        if (juce::File(path).existsAsFile())
+            fonts.emplace_back(path);
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const auto& file : fonts)
+    {
+        juce::MemoryBlock bytes;
+        if (file == juce::File())
+            bytes.append(BinaryData::RobotoMedium_ttf,
+                         static_cast<std::size_t>(BinaryData::RobotoMedium_ttfSize));
+        else
+            ASSERT_TRUE(file.loadFileAsData(bytes));
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(library, static_cast<const FT_Byte*>(bytes.getData()),
+                                     static_cast<FT_Long>(bytes.getSize()), 0, &face),
+                  0);
+        const tsl::TslTypeface typeface(bytes.getData(), bytes.getSize());
+        int mismatches = 0, covered = 0;
+        for (juce::juce_wchar c = 1; c <= 0x10ffff; ++c)
+        {
+            const bool engine = FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) != 0;
+            covered += engine ? 1 : 0;
+            if (engine != typeface.covers(c) && mismatches++ < 5)
+                ADD_FAILURE() << (file == juce::File() ? "Roboto Medium" : file.getFileName()) << ": U+"
+                              << juce::String::toHexString(static_cast<int>(c))
+                              << (engine ? " missed" : " invented");
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(covered, 200);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
 }
