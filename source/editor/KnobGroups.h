@@ -39,7 +39,7 @@ struct ModulatableKnob
     std::unique_ptr<PolledSliderAttachment> knobAttachment;
     std::unique_ptr<PolledSliderAttachment> depthAttachment;
     // Over the knob while a cable modulates it (the window's modulation display).
-    ModulationRing modulationRing;
+    ModulationRing modulationRing{*knob};
 };
 
 // A knob without modulation, sitting a little higher in its cell.

@@ -5,22 +5,18 @@
 namespace lowmancer
 {
 
-namespace
-{
-// The toolkit knobs' sweep, 1.2 pi to 2.8 pi.
-constexpr float startAngle = 1.2f * juce::MathConstants<float>::pi;
-constexpr float endAngle = 2.8f * juce::MathConstants<float>::pi;
-
-float angleAt(float proportion)
-{
-    return startAngle + juce::jlimit(0.0f, 1.0f, proportion) * (endAngle - startAngle);
-}
-} // namespace
-
-ModulationRing::ModulationRing()
+ModulationRing::ModulationRing(const juce::Slider& knobToFollow)
+    : knob(knobToFollow)
 {
     setInterceptsMouseClicks(false, false);
     setVisible(false);
+}
+
+float ModulationRing::angleAt(float proportion) const
+{
+    const auto sweep = knob.getRotaryParameters();
+    return sweep.startAngleRadians +
+           juce::jlimit(0.0f, 1.0f, proportion) * (sweep.endAngleRadians - sweep.startAngleRadians);
 }
 
 void ModulationRing::show(float newFrom, float newTo, float newNow)

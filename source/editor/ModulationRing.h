@@ -11,7 +11,8 @@ namespace lowmancer
 class ModulationRing : public juce::Component
 {
 public:
-    ModulationRing();
+    // Drawn over `knob`, along the knob's own sweep.
+    explicit ModulationRing(const juce::Slider& knob);
 
     // Repaints only when something drawn changes noticeably.
     void show(float from, float to, float now);
@@ -23,6 +24,9 @@ public:
     void paint(juce::Graphics& g) override;
 
 private:
+    float angleAt(float proportion) const;
+
+    const juce::Slider& knob;
     float from = 0.0f, to = 0.0f, now = 0.0f;
 };
 

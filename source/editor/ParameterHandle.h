@@ -1,32 +1,12 @@
 #pragma once
 
 #include "model/ParameterTable.h"
+#include "state/ParameterWrite.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace lowmancer
 {
-
-// Ableton Live is confused by change gestures around single writes, so they are left out there.
-inline bool hostWantsGestures()
-{
-    static const bool wanted = !juce::PluginHostType().isAbletonLive();
-    return wanted;
-}
-
-// How the editor's own controls (jacks, icons, selectors, footer commands) write a parameter:
-// wrapped in a change gesture where the host wants one.
-inline void writeParameter(juce::AudioProcessorParameter& parameter, float normalised)
-{
-    if (!hostWantsGestures())
-    {
-        parameter.setValueNotifyingHost(normalised);
-        return;
-    }
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost(normalised);
-    parameter.endChangeGesture();
-}
 
 // A parameter of the table with its range, for the controls that write choices and switches
 // themselves.

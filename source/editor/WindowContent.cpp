@@ -1,27 +1,12 @@
 #include "editor/WindowContent.h"
-#include "model/Modulation.h"
 
-#include "editor/ParameterHandle.h"
-#include "state/ParameterSet.h"
+#include "model/Modulation.h"
 
 namespace lowmancer
 {
 
-namespace
-{
-// The centre of a component, in the coordinates of `top`.
-juce::Point<int> centreIn(const juce::Component& top, const juce::Component& c)
-{
-    const auto b = c.getBounds();
-    const juce::Point<int> centre(b.getX() + b.getWidth() / 2, b.getY() + b.getHeight() / 2);
-    return top.getLocalPoint(c.getParentComponent(), centre);
-}
-} // namespace
-
 WindowContent::WindowContent(const EditorContext& context)
     : parameters(context.presets.getParameters())
-    , history(context.history)
-    , modulation(context.modulation)
     , filterSection({parameters, knobShadow, bipolarLook})
     , loFiSection({parameters, knobShadow, bipolarLook})
     , outputSection({parameters, knobShadow, bipolarLook})
@@ -35,6 +20,8 @@ WindowContent::WindowContent(const EditorContext& context)
                  &modulatableKnobs[2]->inputJack, &modulatableKnobs[3]->inputJack,
                  &modulatableKnobs[4]->inputJack}
     , outputJacks{&lfoSections[0]->outputJack, &lfoSections[1]->outputJack, &lfoMix.outputJack}
+    , modulationDisplay(parameters, context.modulation, modulatableKnobs)
+    , editing(parameters, context.history, readout, entry)
 {
     knobShadow.setShadowProperties(juce::DropShadow(juce::Colour(0x66000000), 1, {0, 2}));
 
@@ -49,155 +36,27 @@ WindowContent::WindowContent(const EditorContext& context)
     namespace P = ParameterIndex;
     for (auto* unit : modulatableKnobs)
     {
-        makeEditable(*unit->knob, modTargetBaseIndex(unit->target), true);
-        makeEditable(*unit->depthSlider, modDepthIndex(unit->target), true);
+        editing.makeEditable(*unit->knob, modTargetBaseIndex(unit->target), true);
+        editing.makeEditable(*unit->depthSlider, modDepthIndex(unit->target), true);
     }
-    makeEditable(*filterSection.driveUnit.knob, P::drive, true);
-    makeEditable(*outputSection.amplitudeUnit.knob, P::amplitude, true);
-    makeEditable(*lfoMix.slider, P::lfosMix, true);
+    editing.makeEditable(*filterSection.driveUnit.knob, P::drive, true);
+    editing.makeEditable(*outputSection.amplitudeUnit.knob, P::amplitude, true);
+    editing.makeEditable(*lfoMix.slider, P::lfosMix, true);
     for (int i = 0; i < 2; ++i)
     {
         // The rate display shows its value itself.
         auto& rate = lfoSections[static_cast<std::size_t>(i)]->rateControl;
-        makeEditable(rate.getRateKnob(), lfoParameter(i, P::lfo1Rate), false);
-        makeEditable(rate.getSyncedRateKnob(), lfoParameter(i, P::lfo1SyncedRate), false);
+        editing.makeEditable(rate.getRateKnob(), lfoParameter(i, P::lfo1Rate), false);
+        editing.makeEditable(rate.getSyncedRateKnob(), lfoParameter(i, P::lfo1SyncedRate), false);
     }
     addChildComponent(readout);
     addChildComponent(entry);
 
     footer.refreshPresetName();
     auto& commands = footer.getCommands();
-    commands.onShowModulationChanged = [this](bool show) { showModulation(show); };
-    showModulation(commands.isShowingModulation());
+    commands.onShowModulationChanged = [this](bool show) { modulationDisplay.show(show); };
+    modulationDisplay.show(commands.isShowingModulation());
     setSize(width, height);
-}
-
-void WindowContent::showModulation(bool show)
-{
-    showingModulation = show;
-    if (show)
-        startTimerHz(modulationFramesPerSecond);
-    else
-        stopTimer();
-    refreshModulation();
-}
-
-void WindowContent::refreshModulation()
-{
-    for (auto* unit : modulatableKnobs)
-    {
-        auto& ring = unit->modulationRing;
-        if (!showingModulation || unit->inputJack.getSource() == ModSource::none)
-        {
-            ring.setVisible(false);
-            continue;
-        }
-        // The sweep runs from the knob's value towards the top of its range by the depth; the dot
-        // is the value the sound used last (at the knob's value until there is one).
-        auto* base = parameters.getParameter(parameterId(modTargetBaseIndex(unit->target)));
-        auto* depth = parameters.getParameter(parameterId(modDepthIndex(unit->target)));
-        const auto range = base->getNormalisableRange();
-        const float from = range.convertFrom0to1(base->getValue());
-        const float to =
-            std::min(range.end, lowmancer::modulation::sweepEnd(unit->target, from,
-                                                                depth->convertFrom0to1(depth->getValue()),
-                                                                modulation.getResonanceScale()));
-        const float reading = modulation.get(unit->target);
-        const float now = std::isfinite(reading) ? juce::jlimit(range.start, range.end, reading) : from;
-        ring.show(range.convertTo0to1(from), range.convertTo0to1(to), range.convertTo0to1(now));
-        ring.setVisible(true);
-    }
-}
-
-void WindowContent::makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout)
-{
-    control.onContextMenu = [this, &control, parameterIndex](const juce::MouseEvent&)
-    {
-        buildControlMenu(control, parameterIndex)
-            .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&control).withMinimumWidth(40));
-    };
-    control.onWheel = [this, parameterIndex] { history.noteWheelTurn(parameterIndex); };
-    if (withReadout)
-    {
-        // A depth slider's readout names its target.
-        const auto& info = parameterTable()[static_cast<std::size_t>(parameterIndex)];
-        const bool isDepth = juce::String(info.id).endsWith("_Mod_Depth");
-        readout.watch(control, isDepth ? juce::String(info.name) + ": " : juce::String());
-    }
-}
-
-juce::PopupMenu WindowContent::buildControlMenu(tsl::TslKnob& control, int parameterIndex)
-{
-    juce::Component::SafePointer<WindowContent> self(this);
-    juce::Component::SafePointer<tsl::TslKnob> knob(&control);
-    juce::PopupMenu menu;
-    menu.addItem(juce::String::fromUTF8("Type a value\xe2\x80\xa6"),
-                 [self, knob, parameterIndex]
-                 {
-                     if (self != nullptr && knob != nullptr)
-                         self->typeValue(*knob, parameterIndex);
-                 });
-    menu.addItem("Default",
-                 [self, parameterIndex]
-                 {
-                     if (self != nullptr)
-                         self->setToDefault(parameterIndex);
-                 });
-
-    // The host's items for this parameter (VST3 hosts that offer them) join the menu.
-    auto* parameter = parameters.getParameter(parameterId(parameterIndex));
-    if (auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>())
-        if (auto* host = editor->getHostContext(); host != nullptr && parameter != nullptr)
-            if (auto hostMenu = host->getContextMenuForParameter(parameter))
-            {
-                const auto items = hostMenu->getEquivalentPopupMenu();
-                if (items.getNumItems() > 0)
-                {
-                    menu.addSeparator();
-                    for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
-                        menu.addItem(it.getItem());
-                }
-            }
-    return menu;
-}
-
-void WindowContent::typeValue(tsl::TslKnob& control, int parameterIndex)
-{
-    juce::Component::SafePointer<WindowContent> self(this);
-    juce::Component::SafePointer<tsl::TslKnob> knob(&control);
-    entry.open(control, control.getTextFromValue(control.getValue()),
-               [self, knob, parameterIndex](const juce::String& typed)
-               {
-                   if (self != nullptr && knob != nullptr)
-                       self->applyTypedValue(*knob, parameterIndex, typed);
-               });
-}
-
-bool WindowContent::applyTypedValue(tsl::TslKnob& control, int parameterIndex, const juce::String& typed)
-{
-    const auto& info = parameterTable()[static_cast<std::size_t>(parameterIndex)];
-    auto* parameter = parameters.getParameter(info.id);
-    const auto value = valueFromTypedText(info, typed);
-    if (!value.has_value() || parameter == nullptr)
-    {
-        readout.showMessage(control, "\"" + typed.trim() + "\" is not a value");
-        return false;
-    }
-    {
-        const EditHistory::ScopedAction action(history, EditHistory::actionNameOf(parameterIndex));
-        writeParameter(*parameter, parameter->convertTo0to1(*value));
-    }
-    readout.showValueBriefly(control);
-    return true;
-}
-
-void WindowContent::setToDefault(int parameterIndex)
-{
-    if (auto* parameter = parameters.getParameter(parameterId(parameterIndex)))
-    {
-        const EditHistory::ScopedAction action(history, EditHistory::actionNameOf(parameterIndex));
-        writeParameter(*parameter, parameter->getDefaultValue());
-    }
 }
 
 void WindowContent::paint(juce::Graphics& g)
@@ -224,26 +83,14 @@ void WindowContent::resized()
     footer.setBounds(bounds.reduced(footerMargin).withTrimmedTop(footerMargin));
 }
 
-std::vector<WindowContent::Cable> WindowContent::cables() const
+std::vector<PatchCable> WindowContent::cables() const
 {
-    std::vector<Cable> result;
-    for (const auto* jack : inputJacks)
-    {
-        const auto source = jack->getSource();
-        if (source == ModSource::none)
-            continue;
-        const auto& output = *outputJacks[static_cast<std::size_t>(source) - 1];
-        result.push_back({jack->getTarget(), centreIn(*this, output), centreIn(*this, *jack)});
-    }
-    return result;
+    return cablesBetween(*this, inputJacks, outputJacks);
 }
 
 void WindowContent::paintOverChildren(juce::Graphics& g)
 {
-    g.setColour(moduleColours.cable);
-    for (const auto& cable : cables())
-        g.strokePath(modulationCable(cable.from, cable.to),
-                     juce::PathStrokeType(3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    drawCables(g, cables(), moduleColours.cable);
 }
 
 } // namespace lowmancer

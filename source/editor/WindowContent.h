@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/ControlEditing.h"
 #include "editor/EditorContext.h"
 #include "editor/Footer.h"
+#include "editor/ModulationDisplay.h"
 #include "editor/ModuleColours.h"
+#include "editor/PatchCables.h"
 #include "editor/Sections.h"
 #include "editor/ValueEntry.h"
 #include "editor/ValueReadout.h"
@@ -16,16 +19,16 @@ namespace lowmancer
 {
 
 // Everything the plug-in window shows, laid out on 640 x 400: six module panels above the footer,
-// and the cables drawn over everything. The panels own and lay out their controls. The window
-// scales this as one piece (see LowmancerAudioProcessorEditor); cables are dragged inside it so
-// their drag image scales with it.
-class WindowContent : public juce::Component, public juce::DragAndDropContainer, private juce::Timer
+// and the cables drawn over everything. The panels own and lay out their controls; how they are
+// edited (ControlEditing), the modulation they show (ModulationDisplay) and the cables
+// (PatchCables) are rooms of their own. The window scales this as one piece (see
+// LowmancerAudioProcessorEditor); cables are dragged inside it so their drag image scales with it.
+class WindowContent : public juce::Component, public juce::DragAndDropContainer
 {
 public:
     static constexpr int width = 640, height = 400;
     static constexpr int panelMargin = 1;  // around each panel
     static constexpr int footerMargin = 2; // around the footer, twice that above it
-    static constexpr int modulationFramesPerSecond = 30;
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
     // the current preset, the instance's undo history and what the sound's modulation does.
@@ -64,40 +67,16 @@ public:
     tsl::TslLook& getLook() noexcept { return look; }
     tsl::TslBipolarLook& getBipolarLook() noexcept { return bipolarLook; }
 
-    // The modulation display: each knob with a cable shows the range its modulation sweeps and
-    // where the modulated value is now, refreshed 30 times a second (also by this call).
-    void showModulation(bool show);
-    void refreshModulation();
-
+    ModulationDisplay& getModulationDisplay() noexcept { return modulationDisplay; }
+    ControlEditing& getEditing() noexcept { return editing; }
     ValueReadout& getValueReadout() noexcept { return readout; }
     ValueEntry& getValueEntry() noexcept { return entry; }
 
-    // A control's right-click menu: "Type a value…", "Default", and the host's own items for the
-    // parameter where the host offers them (VST3).
-    juce::PopupMenu buildControlMenu(tsl::TslKnob& control, int parameterIndex);
-    // Opens the typing field over the control, and what Return does with its text: sets the value
-    // as one gesture and one undo step, or says briefly that the text is not a value.
-    void typeValue(tsl::TslKnob& control, int parameterIndex);
-    bool applyTypedValue(tsl::TslKnob& control, int parameterIndex, const juce::String& typed);
-
-    // The cables as drawn, in window coordinates: from each routed target's source jack to its
-    // input jack.
-    struct Cable
-    {
-        ModTarget target;
-        juce::Point<int> from, to;
-    };
-    std::vector<Cable> cables() const;
+    // The cables as drawn, in window coordinates.
+    std::vector<PatchCable> cables() const;
 
 private:
-    void timerCallback() override { refreshModulation(); }
-    void makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout);
-    void setToDefault(int parameterIndex);
-
     juce::AudioProcessorValueTreeState& parameters;
-    EditHistory& history;
-    const ModulationReadings& modulation;
-    bool showingModulation = true;
 
     tsl::TslLook look;
     tsl::TslBipolarLook bipolarLook;
@@ -119,6 +98,9 @@ private:
     // Over everything else.
     ValueReadout readout;
     ValueEntry entry;
+
+    ModulationDisplay modulationDisplay;
+    ControlEditing editing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WindowContent)
 };

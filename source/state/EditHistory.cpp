@@ -1,5 +1,7 @@
 #include "state/EditHistory.h"
 
+#include "state/ParameterWrite.h"
+
 namespace lowmancer
 {
 
@@ -42,9 +44,7 @@ void EditHistory::apply(const Snapshot& target)
         const float value = target.values[static_cast<std::size_t>(i)];
         if (all[i]->getValue() == value)
             continue;
-        all[i]->beginChangeGesture();
-        all[i]->setValueNotifyingHost(value);
-        all[i]->endChangeGesture();
+        writeParameter(*all[i], value);
     }
     preset.set(target.presetName, target.presetPath);
 }

@@ -241,7 +241,7 @@ TEST_F(EditorTest, RightClickMenuTypesAValueOrSetsTheDefault)
     auto& entry = content.getValueEntry();
     namespace P = lowmancer::ParameterIndex;
 
-    const auto menu = content.buildControlMenu(knob, P::cutoff);
+    const auto menu = content.getEditing().buildControlMenu(knob, P::cutoff);
     ASSERT_EQ(menu.getNumItems(), 2) << "no host menu outside a VST3 host";
     const auto typeItem = itemOf(menu, juce::String::fromUTF8("Type a value\xe2\x80\xa6"));
     ASSERT_NE(typeItem.action, nullptr);
@@ -278,12 +278,12 @@ TEST_F(EditorTest, RightClickMenuTypesAValueOrSetsTheDefault)
 
     // A depth slider's and a rate display's menus type into their own parameters.
     auto& depth = *content.getOutputSection().dryWetUnit.depthSlider;
-    itemOf(content.buildControlMenu(depth, P::dryWetMixModDepth), typeItem.text).action();
+    itemOf(content.getEditing().buildControlMenu(depth, P::dryWetMixModDepth), typeItem.text).action();
     entry.setText("50 %");
     entry.onReturnKey();
     EXPECT_FLOAT_EQ(get("Dry_Wet_Mix_Mod_Depth"), 0.5f);
     auto& rate = content.getLfoSection(1).rateControl.getRateKnob();
-    itemOf(content.buildControlMenu(rate, P::lfo2Rate), typeItem.text).action();
+    itemOf(content.getEditing().buildControlMenu(rate, P::lfo2Rate), typeItem.text).action();
     entry.setText("2,5");
     entry.onReturnKey();
     EXPECT_FLOAT_EQ(get("LFO_2_Rate"), 2.5f);
@@ -395,7 +395,7 @@ TEST_F(EditorTest, EveryKindOfActionIsOneUndoStep)
         {"typed value", "RESONANCE",
          [&]
          {
-             content.typeValue(*content.getFilterSection().resonanceUnit.knob, P::resonance);
+             content.getEditing().typeValue(*content.getFilterSection().resonanceUnit.knob, P::resonance);
              content.getValueEntry().setText("33");
              content.getValueEntry().onReturnKey();
          }},
@@ -447,7 +447,7 @@ TEST_F(EditorTest, EveryKindOfActionIsOneUndoStep)
              pumpMessages(10);
          }},
         {"default from the menu", "CUTOFF",
-         [&] { itemOf(content.buildControlMenu(cutoff, P::cutoff), "Default").action(); }},
+         [&] { itemOf(content.getEditing().buildControlMenu(cutoff, P::cutoff), "Default").action(); }},
         {"initialise", "INITIALIZE",
          [&] { footer.getCommands().handleConfigMenuResult(FooterCommands::initialiseParameters); }},
     };
@@ -586,7 +586,7 @@ TEST_F(EditorTest, ModulatedKnobsShowTheirSweepAndWhereTheValueIsNow)
     auto& unit = content.getFilterSection().cutoffUnit;
     auto& ring = unit.modulationRing;
     const auto atRest = render();
-    content.refreshModulation();
+    content.getModulationDisplay().refresh();
     EXPECT_FALSE(ring.isVisible()) << "no cable, nothing drawn";
 
     set("Cutoff", 1000.0f);
@@ -604,7 +604,7 @@ TEST_F(EditorTest, ModulatedKnobsShowTheirSweepAndWhereTheValueIsNow)
             buffer.clear();
             processor->processBlock(buffer, midi);
         }
-        content.refreshModulation();
+        content.getModulationDisplay().refresh();
     };
 
     auto* cutoff = processor->getParameterState().getParameter("Cutoff");
@@ -645,7 +645,7 @@ TEST_F(EditorTest, ModulatedKnobsShowTheirSweepAndWhereTheValueIsNow)
 
     // The depth slider's change shows at once.
     set("Cutoff_Mod_Depth", 0.2f);
-    content.refreshModulation();
+    content.getModulationDisplay().refresh();
     EXPECT_NEAR(ring.getTo(), cutoff->convertTo0to1(1000.0f + 0.2f * 17000.0f), 1e-4f);
 
     // "SHOW MODULATION" off: the knob is drawn as it is at rest, for every new window too.
@@ -699,7 +699,7 @@ TEST_F(EditorTest, TheResonanceSweepAt96kHzEndsWhereTheSoundGoes)
     {
         buffer.clear();
         processor->processBlock(buffer, midi);
-        content.refreshModulation();
+        content.getModulationDisplay().refresh();
         highest = std::max(highest, ring.getNow());
     }
     ASSERT_TRUE(ring.isVisible());
