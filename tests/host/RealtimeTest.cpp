@@ -341,3 +341,56 @@ TEST_P(Realtime, TheAudioThreadAllocatesWaitsSleepsAndTouchesNoFile)
 
 INSTANTIATE_TEST_SUITE_P(Formats, Realtime, testing::ValuesIn(host::allFormats),
                          [](const auto& info) { return std::string(host::nameOf(info.param)); });
+
+// For comparison, another installed plug-in measured the same way (Debian's Dragonfly Room Reverb
+// as a VST 2.4, which the bootstrap installs): every parameter automated in every block of 512
+// samples. Its figures are printed; the checker must see calls from inside its code, which shows
+// that it watches a plug-in it was not built with.
+TEST(RealtimeComparison, AnInstalledPluginMeasuredTheSameWay)
+{
+    const juce::File dragonfly("/usr/lib/lxvst/DragonflyRoomReverb-vst.so");
+    if (!checkerPreloaded() || !dragonfly.existsAsFile())
+        GTEST_SKIP() << "needs the checker preloaded and Debian's dragonfly-reverb-vst";
+    juce::VSTPluginFormat vst;
+    juce::OwnedArray<juce::PluginDescription> found;
+    vst.findAllTypesForFile(found, dragonfly.getFullPathName());
+    ASSERT_FALSE(found.isEmpty());
+    juce::String error;
+    auto plugin = vst.createInstanceFromDescription(*found[0], 48000.0, 512, error);
+    ASSERT_NE(plugin, nullptr) << error;
+    ASSERT_GT(rtcheck_watch(dragonfly.getFullPathName().toRawUTF8()), 0);
+    plugin->prepareToPlay(48000.0, 512);
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 512);
+            juce::MidiBuffer midi;
+            juce::Random random(9);
+            for (int b = 0; b < 220; ++b)
+            {
+                if (b == 20)
+                    rtcheck_reset();
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample(c, i, random.nextFloat() * 0.2f - 0.1f);
+                rtcheck_audio_begin();
+                for (auto* p : plugin->getParameters())
+                    p->setValueNotifyingHost(random.nextFloat());
+                plugin->processBlock(buffer, midi);
+                rtcheck_audio_end();
+            }
+        });
+    audio.join();
+    long total = 0;
+    juce::String figures;
+    for (int k = 0; k < RtCheckKindCount; ++k)
+    {
+        const long n = rtcheck_count(static_cast<RtCheckKind>(k));
+        total += n;
+        figures << (k == 0 ? "" : ", ") << kindNames[k] << " " << juce::String(n / 200.0, 1);
+    }
+    std::cout << found[0]->name << " (" << dragonfly.getFileName() << "), per block of 512 with "
+              << plugin->getParameters().size() << " parameters automated: " << figures << "\n";
+    EXPECT_GT(total, 0) << "the checker sees the other plug-in's calls";
+    plugin->releaseResources();
+}
