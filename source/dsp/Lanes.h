@@ -118,6 +118,47 @@ LOWMANCER_INLINE Mask bothOf(Mask first, More... more) noexcept
 // ---------------------------------------------------------------------------------------------
 // Width 2: lane 0 left, lane 1 right (the upper lanes of a float vector are unused)
 
+// Lane n in bit n.
+struct Mask2
+{
+    int bits;
+};
+LOWMANCER_INLINE Mask2 operator&(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits & b.bits};
+}
+LOWMANCER_INLINE Mask2 operator|(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits | b.bits};
+}
+LOWMANCER_INLINE Mask2 operator!(Mask2 a) noexcept
+{
+    return {~a.bits & 3};
+}
+LOWMANCER_INLINE Mask2 butNot(Mask2 a, Mask2 b) noexcept
+{
+    return {a.bits & ~b.bits};
+}
+LOWMANCER_INLINE bool anyLane(Mask2 m) noexcept
+{
+    return m.bits != 0;
+}
+LOWMANCER_INLINE bool allLanes(Mask2 m) noexcept
+{
+    return m.bits == 3;
+}
+
+// The low 32 bits of each lane's shifted integer (enough for a table index), and each lane's
+// shifted integer times a power of two (byte offsets into a table).
+struct Indices2
+{
+    unsigned left, right;
+};
+struct Offsets2
+{
+    std::int64_t left, right;
+};
+
 #if LOWMANCER_SSE2
 struct Float2
 {
@@ -160,12 +201,6 @@ struct Double2
     {
         return {_mm_setr_pd(left, right)};
     }
-};
-
-// Lane n in bit n.
-struct Mask2
-{
-    int bits;
 };
 
 LOWMANCER_INLINE Float2 operator+(Float2 a, Float2 b) noexcept
@@ -213,30 +248,6 @@ LOWMANCER_INLINE Mask2 operator>(Double2 a, Double2 b) noexcept
 {
     return {_mm_movemask_pd(_mm_cmpgt_pd(a.v, b.v))};
 }
-LOWMANCER_INLINE Mask2 operator&(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits & b.bits};
-}
-LOWMANCER_INLINE Mask2 operator|(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits | b.bits};
-}
-LOWMANCER_INLINE Mask2 operator!(Mask2 a) noexcept
-{
-    return {~a.bits & 3};
-}
-LOWMANCER_INLINE Mask2 butNot(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits & ~b.bits};
-}
-LOWMANCER_INLINE bool anyLane(Mask2 m) noexcept
-{
-    return m.bits != 0;
-}
-LOWMANCER_INLINE bool allLanes(Mask2 m) noexcept
-{
-    return m.bits == 3;
-}
 
 LOWMANCER_INLINE Double2 widen(Float2 x) noexcept
 {
@@ -282,11 +293,6 @@ LOWMANCER_INLINE Mask2 nearFloatMidpoint(Double2 t) noexcept
     return {_mm_movemask_ps(_mm_castsi128_ps(near)) & 3};
 }
 
-// The low 32 bits of each lane's shifted integer (enough for a table index).
-struct Indices2
-{
-    unsigned left, right;
-};
 LOWMANCER_INLINE Indices2 shiftedIndices(Double2 shifted) noexcept
 {
     const __m128i words = detail::lowWords(shifted.v);
@@ -294,11 +300,6 @@ LOWMANCER_INLINE Indices2 shiftedIndices(Double2 shifted) noexcept
             static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(words, _MM_SHUFFLE(1, 1, 1, 1))))};
 }
 
-// Each lane's shifted integer times 2^shift: byte offsets into a table of 2^shift-byte entries.
-struct Offsets2
-{
-    std::int64_t left, right;
-};
 template <int shift>
 LOWMANCER_INLINE Offsets2 shiftedOffsets(Double2 shifted) noexcept
 {
@@ -359,12 +360,6 @@ struct Double2
     }
 };
 
-// Lane n in bit n.
-struct Mask2
-{
-    int bits;
-};
-
 namespace detail
 {
 LOWMANCER_INLINE Mask2 maskOf(bool left, bool right) noexcept
@@ -418,30 +413,6 @@ LOWMANCER_INLINE Mask2 operator>(Double2 a, Double2 b) noexcept
 {
     return detail::maskOf(a.l > b.l, a.r > b.r);
 }
-LOWMANCER_INLINE Mask2 operator&(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits & b.bits};
-}
-LOWMANCER_INLINE Mask2 operator|(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits | b.bits};
-}
-LOWMANCER_INLINE Mask2 operator!(Mask2 a) noexcept
-{
-    return {~a.bits & 3};
-}
-LOWMANCER_INLINE Mask2 butNot(Mask2 a, Mask2 b) noexcept
-{
-    return {a.bits & ~b.bits};
-}
-LOWMANCER_INLINE bool anyLane(Mask2 m) noexcept
-{
-    return m.bits != 0;
-}
-LOWMANCER_INLINE bool allLanes(Mask2 m) noexcept
-{
-    return m.bits == 3;
-}
 
 LOWMANCER_INLINE Double2 widen(Float2 x) noexcept
 {
@@ -468,20 +439,12 @@ LOWMANCER_INLINE Mask2 nearFloatMidpoint(Double2 t) noexcept
     return detail::maskOf(nearFloatMidpoint(t.l), nearFloatMidpoint(t.r));
 }
 
-struct Indices2
-{
-    unsigned left, right;
-};
 LOWMANCER_INLINE Indices2 shiftedIndices(Double2 shifted) noexcept
 {
     return {static_cast<unsigned>(shiftedInteger(shifted.l)),
             static_cast<unsigned>(shiftedInteger(shifted.r))};
 }
 
-struct Offsets2
-{
-    std::int64_t left, right;
-};
 template <int shift>
 LOWMANCER_INLINE Offsets2 shiftedOffsets(Double2 shifted) noexcept
 {

@@ -57,6 +57,31 @@ void openEntry(juce::Point<int> control, int scale)
     runFor(300);
 }
 
+// A plug-in of one format playing on an audio thread of its own, with its window open at 100 %
+// at the top left of the display.
+struct PlayingWindow
+{
+    bool open(Format format)
+    {
+        plugin = host::load(format, 48000.0, 256);
+        if (plugin == nullptr)
+            return false;
+        plugin->prepareToPlay(48000.0, 256);
+        audio = std::make_unique<AudioThread>(*plugin);
+        lowmancer::windowsettings::saveWindowSize(100);
+        editor.reset(plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+            return false;
+        showAtTopLeft(*editor);
+        pumpUntil([&] { return editor->getWidth() == 640; });
+        return true;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<AudioThread> audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
 // Types a value into a control's field and presses Return.
 void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
 {
@@ -199,15 +224,10 @@ TEST_P(EditingInHost, TheTypeInFieldLetsGoWhenAnotherControlIsUsed)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
     const auto format = GetParam();
-    auto plugin = host::load(format, 48000.0, 256);
-    ASSERT_NE(plugin, nullptr);
-    plugin->prepareToPlay(48000.0, 256);
-    AudioThread audio(*plugin);
-    lowmancer::windowsettings::saveWindowSize(100);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    showAtTopLeft(*editor);
-    pumpUntil([&] { return editor->getWidth() == 640; });
+    PlayingWindow window;
+    ASSERT_TRUE(window.open(format));
+    auto& plugin = window.plugin;
+    auto& editor = window.editor;
     focusWindow(1);
 
     const float amplitude = host::getReal(*plugin, format, "Amplitude");
@@ -239,15 +259,10 @@ TEST_P(EditingInHost, RightClicksChangeNothing)
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
     const auto format = GetParam();
-    auto plugin = host::load(format, 48000.0, 256);
-    ASSERT_NE(plugin, nullptr);
-    plugin->prepareToPlay(48000.0, 256);
-    AudioThread audio(*plugin);
-    lowmancer::windowsettings::saveWindowSize(100);
-    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
-    ASSERT_NE(editor, nullptr);
-    showAtTopLeft(*editor);
-    pumpUntil([&] { return editor->getWidth() == 640; });
+    PlayingWindow window;
+    ASSERT_TRUE(window.open(format));
+    auto& plugin = window.plugin;
+    auto& editor = window.editor;
 
     const auto values = [&]
     {
