@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 
 namespace lowmancer
@@ -32,6 +33,10 @@ public:
         values[static_cast<std::size_t>(target)].store(value, std::memory_order_relaxed);
     }
 
+    // Counts the pieces published: a reader sees whether the sound is still running.
+    void published() noexcept { updates.fetch_add(1, std::memory_order_relaxed); }
+    std::uint32_t getUpdateCount() const noexcept { return updates.load(std::memory_order_relaxed); }
+
     // Above 48 kHz the chain scales the resonance and its modulation depth down (by this factor,
     // 1 up to 48 kHz), so a resonance sweep reaches further than the depth alone says.
     float getResonanceScale() const noexcept { return resonanceScale.load(std::memory_order_relaxed); }
@@ -40,6 +45,7 @@ public:
 private:
     std::array<std::atomic<float>, numModTargets> values{};
     std::atomic<float> resonanceScale{1.0f};
+    std::atomic<std::uint32_t> updates{0};
 };
 
 } // namespace lowmancer

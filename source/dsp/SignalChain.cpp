@@ -253,6 +253,7 @@ void SignalChain::publishModulation(bool steady, int n) noexcept
     publish(ModTarget::rate, rate);
     publish(ModTarget::bits, bits);
     publish(ModTarget::dryWet, dryWet);
+    modulationReadings.published();
 }
 
 void SignalChain::setLfosFollowSong(bool follow) noexcept

@@ -26,6 +26,14 @@ void ModulationDisplay::show(bool shouldShow)
 
 void ModulationDisplay::refresh()
 {
+    const auto count = readings.getUpdateCount();
+    const auto time = juce::Time::getMillisecondCounter();
+    if (count != lastUpdateCount)
+    {
+        lastUpdateCount = count;
+        lastUpdateTime = time;
+    }
+    const bool sounding = count != 0 && time - lastUpdateTime < staleAfterMilliseconds;
     for (auto* unit : knobs)
     {
         auto& ring = unit->modulationRing;
@@ -35,7 +43,7 @@ void ModulationDisplay::refresh()
             continue;
         }
         // The sweep runs from the knob's value towards the top of its range by the depth; the dot
-        // is the value the sound used last (at the knob's value until there is one).
+        // is the value the sound used last (at the knob's value while there is no sound).
         auto* base = parameters.getParameter(parameterId(modTargetBaseIndex(unit->target)));
         auto* depth = parameters.getParameter(parameterId(modDepthIndex(unit->target)));
         const auto range = base->getNormalisableRange();
@@ -44,7 +52,8 @@ void ModulationDisplay::refresh()
                                                                   depth->convertFrom0to1(depth->getValue()),
                                                                   readings.getResonanceScale()));
         const float reading = readings.get(unit->target);
-        const float now = std::isfinite(reading) ? juce::jlimit(range.start, range.end, reading) : from;
+        const float now =
+            sounding && std::isfinite(reading) ? juce::jlimit(range.start, range.end, reading) : from;
         ring.show(range.convertTo0to1(from), range.convertTo0to1(to), range.convertTo0to1(now));
         ring.setVisible(true);
     }

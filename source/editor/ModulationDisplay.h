@@ -12,11 +12,13 @@ namespace lowmancer
 
 // What the window shows of the sound's modulation: each knob with a cable shows the range its
 // modulation sweeps at the current depth and where the modulated value is now (the chain's last
-// reading), refreshed 30 times a second while shown.
+// reading), refreshed 30 times a second while shown. When the sound stops (no audio for a quarter
+// of a second) the dot goes back to the knob's own value.
 class ModulationDisplay : private juce::Timer
 {
 public:
     static constexpr int framesPerSecond = 30;
+    static constexpr juce::uint32 staleAfterMilliseconds = 250;
 
     ModulationDisplay(juce::AudioProcessorValueTreeState& parameters, const ModulationReadings& readings,
                       const std::array<ModulatableKnob*, numModTargets>& knobs);
@@ -32,6 +34,8 @@ private:
     const ModulationReadings& readings;
     std::array<ModulatableKnob*, numModTargets> knobs;
     bool shown = true;
+    std::uint32_t lastUpdateCount = 0;
+    juce::uint32 lastUpdateTime = 0;
 };
 
 } // namespace lowmancer

@@ -648,6 +648,18 @@ TEST_F(EditorTest, ModulatedKnobsShowTheirSweepAndWhereTheValueIsNow)
     content.getModulationDisplay().refresh();
     EXPECT_NEAR(ring.getTo(), cutoff->convertTo0to1(1000.0f + 0.2f * 17000.0f), 1e-4f);
 
+    // When the sound stops, the dot goes back to the knob's value (it would otherwise stay where
+    // the last block left it, outside a ring the depth has since shrunk).
+    run(50); // 1.1 s: the LFO high again
+    EXPECT_NEAR(ring.getNow(), ring.getTo(), 1e-3f) << "sounding: at the top";
+    set("Cutoff_Mod_Depth", 0.1f);
+    testing_support::pumpMessages(400); // no audio meanwhile
+    content.getModulationDisplay().refresh();
+    EXPECT_NEAR(ring.getTo(), cutoff->convertTo0to1(1000.0f + 0.1f * 17000.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(ring.getNow(), ring.getFrom()) << "no sound: at the knob's own value";
+    run(10); // sounding again, still high
+    EXPECT_NEAR(ring.getNow(), ring.getTo(), 1e-3f) << "the readings count again";
+
     // "SHOW MODULATION" off: the knob is drawn as it is at rest, for every new window too.
     auto& commands = content.getFooter().getCommands();
     commands.handleConfigMenuResult(FooterCommands::showModulationItem);
