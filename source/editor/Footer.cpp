@@ -1,6 +1,9 @@
 #include "editor/Footer.h"
 
+#include "state/ParameterSet.h"
 #include "toolkit/Assets.h"
+
+#include <cmath>
 
 namespace lowmancer
 {
@@ -22,6 +25,7 @@ juce::Rectangle<int> placed(const Footer::Proportions& p, int w, int h)
 Footer::Footer(const EditorContext& context)
     : commands(context)
     , preset(context.presets.getCurrentPreset())
+    , parameters(context.presets.getParameters())
     , prevIcon(tsl::drawableFrom(BinaryData::PrevIco_svg, BinaryData::PrevIco_svgSize))
     , prevDownIcon(tsl::drawableFrom(BinaryData::PrevIcoDown_svg, BinaryData::PrevIcoDown_svgSize))
     , nextIcon(tsl::drawableFrom(BinaryData::NextIco_svg, BinaryData::NextIco_svgSize))
@@ -125,9 +129,25 @@ void Footer::buttonClicked(juce::Button* button)
         commands.randomiseParameters();
 }
 
+bool Footer::soundDiffersFromPreset() const
+{
+    const auto values = preset.getValues();
+    if (!values.has_value())
+        return false;
+    // A host that writes a value back through its own number format may move it by a rounding
+    // step, far less than the smallest change a control can make.
+    const auto now = normalisedValuesOf(parameters);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (std::abs(now[i] - (*values)[i]) > 1.0e-6f)
+            return true;
+    return false;
+}
+
 void Footer::refreshPresetName()
 {
-    const auto name = preset.getName();
+    // A sound changed since the preset was loaded or saved is marked, until it is saved or
+    // another preset loads (undoing the changes takes the mark away too).
+    const auto name = preset.getName() + (soundDiffersFromPreset() ? modifiedMark : "");
     if (presetNameLabel->getText() != name)
         presetNameLabel->setText(name, juce::dontSendNotification);
     // A preset that could not be loaded stays named, greyed, until something loads.

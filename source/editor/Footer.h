@@ -32,6 +32,8 @@ public:
     static constexpr float presetBoxRadius = 10.0f;
     static constexpr int shadeHeight = 10;
     static constexpr float notLoadedAlpha = 0.45f;
+    // After the name of a preset whose sound has been changed since it was loaded or saved.
+    static constexpr const char* modifiedMark = " *";
 
     explicit Footer(const EditorContext& context);
     ~Footer() override;
@@ -42,6 +44,7 @@ public:
 
     // Called by the editor's timer.
     void refreshPresetName();
+    bool soundDiffersFromPreset() const;
 
     FooterCommands& getCommands() noexcept { return commands; }
 
@@ -56,6 +59,7 @@ public:
 private:
     FooterCommands commands;
     CurrentPreset& preset;
+    juce::AudioProcessorValueTreeState& parameters;
 
     std::unique_ptr<juce::Drawable> prevIcon, prevDownIcon, nextIcon, nextDownIcon, saveIcon, configIcon,
         randomIcon, randomDownIcon;

@@ -195,8 +195,16 @@ void FooterCommands::handleConfigMenuResult(int result, juce::Component* owner)
         break;
     }
     case saveCurrentStateAsDefault:
-        library.saveUserDefault();
+    {
+        // Said either way: the user cannot see the file being written.
+        const auto saved = library.saveUserDefault();
+        juce::AlertWindow::showMessageBoxAsync(
+            saved.wasOk() ? juce::MessageBoxIconType::InfoIcon : juce::MessageBoxIconType::WarningIcon,
+            product::name,
+            saved.wasOk() ? juce::String("Saved as the default: new instances start with this sound.")
+                          : "The default was not saved: " + saved.getErrorMessage());
         break;
+    }
     case openPresetsDirectory:
         fileBrowser::show(library.getPresetsDirectory());
         break;

@@ -2,6 +2,7 @@
 
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "model/ProductInfo.h"
+#include "state/ParameterSet.h"
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
@@ -188,6 +189,8 @@ void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBy
         currentPreset.setName(*state->presetName);
     lfosFollowSong.store(state->lfosFollowSong);
     replaceParameterState(parameters, state->tree);
+    // The sound as the project left it is the current preset's, changes and all.
+    currentPreset.setValues(normalisedValuesOf(parameters));
 }
 
 } // namespace lowmancer

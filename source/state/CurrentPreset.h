@@ -1,11 +1,17 @@
 #pragma once
 
+#include "model/ParameterTable.h"
+
 #include <juce_core/juce_core.h>
+
+#include <array>
+#include <optional>
 
 namespace lowmancer
 {
 
-// The name and file of the current preset. Host state restores write it on whatever thread the
+// The name and file of the current preset, and the parameters' values as it left them (so that
+// the footer can mark a sound changed since). Host state restores write it on whatever thread the
 // host uses while the editor reads it on the message thread: a short lock keeps the strings whole.
 class CurrentPreset
 {
@@ -46,11 +52,25 @@ public:
         return wasLoaded;
     }
 
+    // The parameters' normalised values, in host order, as the preset was loaded, saved or restored.
+    using Values = std::array<float, numParameters>;
+    void setValues(const std::optional<Values>& values)
+    {
+        const juce::SpinLock::ScopedLockType lock(mutex);
+        presetValues = values;
+    }
+    std::optional<Values> getValues() const
+    {
+        const juce::SpinLock::ScopedLockType lock(mutex);
+        return presetValues;
+    }
+
 private:
     mutable juce::SpinLock mutex;
     juce::String name{"INIT"};
     juce::String filePath;
     bool wasLoaded = true;
+    std::optional<Values> presetValues;
 };
 
 } // namespace lowmancer

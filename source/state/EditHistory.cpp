@@ -32,6 +32,7 @@ EditHistory::Snapshot EditHistory::capture() const
         s.values[static_cast<std::size_t>(i)] = all[i]->getValue();
     s.presetName = preset.getName();
     s.presetPath = preset.getFilePath();
+    s.presetValues = preset.getValues();
     return s;
 }
 
@@ -47,6 +48,7 @@ void EditHistory::apply(const Snapshot& target)
         writeParameter(*all[i], value);
     }
     preset.set(target.presetName, target.presetPath);
+    preset.setValues(target.presetValues);
 }
 
 void EditHistory::beginAction(const juce::String& name)

@@ -61,10 +61,12 @@ private:
     {
         std::array<float, numParameters> values{};
         juce::String presetName, presetPath;
+        std::optional<CurrentPreset::Values> presetValues;
 
         bool operator==(const Snapshot& other) const
         {
-            return values == other.values && presetName == other.presetName && presetPath == other.presetPath;
+            return values == other.values && presetName == other.presetName &&
+                   presetPath == other.presetPath && presetValues == other.presetValues;
         }
     };
     struct Step

@@ -77,6 +77,15 @@ juce::String valueText(TextKind kind, float value)
     return {};
 }
 
+std::array<float, numParameters> normalisedValuesOf(juce::AudioProcessorValueTreeState& parameters)
+{
+    std::array<float, numParameters> values{};
+    for (const auto& info : parameterTable())
+        if (auto* p = parameters.getParameter(info.id))
+            values[static_cast<std::size_t>(info.index)] = p->getValue();
+    return values;
+}
+
 juce::StringArray choiceTexts(const ParameterInfo& info)
 {
     if (!info.isChoice())

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 
 // The parameter table as the framework's parameter objects, with their value texts.
@@ -31,6 +32,9 @@ juce::StringArray choiceTexts(const ParameterInfo& info);
 // host's text entry and the renderer's --set all read values here.
 std::optional<double> readValueText(const ParameterInfo& info, const juce::String& typed);
 std::optional<float> valueFromTypedText(const ParameterInfo& info, const juce::String& typed);
+
+// The parameters' normalised values in host order.
+std::array<float, numParameters> normalisedValuesOf(juce::AudioProcessorValueTreeState& parameters);
 
 // All 29 parameters in host order, ready for the value-tree state.
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,6 +1,7 @@
 #include "state/PresetLibrary.h"
 
 #include "model/ProductInfo.h"
+#include "state/ParameterSet.h"
 #include "state/PluginState.h"
 #include "state/SafeFiles.h"
 #include "state/UserFolders.h"
@@ -157,6 +158,12 @@ juce::StringArray PresetLibrary::listPresetNames() const
     return names;
 }
 
+void PresetLibrary::makeCurrent(const juce::String& name, const juce::String& path, bool loaded)
+{
+    current.set(name, path, loaded);
+    current.setValues(normalisedValuesOf(parameters));
+}
+
 void PresetLibrary::loadPresetAt(const juce::StringArray& names, int index)
 {
     if (!juce::isPositiveAndBelow(index, names.size()))
@@ -166,7 +173,7 @@ void PresetLibrary::loadPresetAt(const juce::StringArray& names, int index)
     // A preset with values that are not numbers loads the rest; its name is greyed all the same.
     juce::StringArray unread;
     const bool loaded = loadPreset(file, parameters, &unread).wasOk() && unread.isEmpty();
-    current.set(name, file.getFullPathName(), loaded);
+    makeCurrent(name, file.getFullPathName(), loaded);
 }
 
 void PresetLibrary::stepPreset(Direction direction)
@@ -189,7 +196,7 @@ juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
         ensureFolderExists();
     const auto result = savePreset(parameters.copyState(), chosen);
     if (result.wasOk())
-        current.set(chosen.getFileNameWithoutExtension(), chosen.getFullPathName());
+        makeCurrent(chosen.getFileNameWithoutExtension(), chosen.getFullPathName(), true);
     return result;
 }
 
@@ -282,7 +289,7 @@ void PresetLibrary::loadStartupPreset(const juce::String& fallbackPresetName)
     if (userDefault.existsAsFile())
     {
         loadPreset(userDefault, parameters);
-        current.set(userDefaultName, userDefault.getFullPathName());
+        makeCurrent(userDefaultName, userDefault.getFullPathName(), true);
         return;
     }
 
@@ -292,7 +299,7 @@ void PresetLibrary::loadStartupPreset(const juce::String& fallbackPresetName)
     if (fallback.existsAsFile())
     {
         loadPreset(fallback, parameters);
-        current.set(fallbackPresetName, fallback.getFullPathName());
+        makeCurrent(fallbackPresetName, fallback.getFullPathName(), true);
     }
 }
 

@@ -121,6 +121,9 @@ public:
     CurrentPreset& getCurrentPreset() noexcept { return current; }
 
 private:
+    // The preset now current, with the parameters' values as it leaves them.
+    void makeCurrent(const juce::String& name, const juce::String& path, bool loaded);
+
     juce::File folder;
     juce::AudioProcessorValueTreeState& parameters;
     CurrentPreset& current;

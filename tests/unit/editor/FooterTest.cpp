@@ -245,6 +245,10 @@ TEST_F(EditorTest, ConfigurationMenu)
     footer.getCommands().handleConfigMenuResult(FooterCommands::saveCurrentStateAsDefault);
     EXPECT_TRUE(processor->getPresetLibrary().getUserDefaultFile().existsAsFile());
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Kept");
+    testing_support::pumpMessages(50);
+    if (auto* confirmation = juce::Component::getCurrentlyModalComponent())
+        confirmation->exitModalState(0); // the save's confirmation (tested below)
+    testing_support::pumpMessages(50);
 
     const auto before = get("Bits");
     for (const int ignored : {0, static_cast<int>(FooterCommands::versionLine), 99})
@@ -559,4 +563,58 @@ TEST_F(EditorTest, NamesInOtherScriptsAreDrawnInASystemFont)
         juce::PNGImageFormat().writeImageToStream(render(), out);
     }
     editor->setWindowSize(100);
+}
+
+// The preset's name is marked while the sound differs from the preset as it was loaded or saved:
+// after an edit, a random draw or initialising; not after undoing back to it, saving, loading or
+// restoring a host state. "SAVE CURRENT STATE AS DEFAULT" says that it saved.
+TEST_F(EditorTest, ThePresetNameIsMarkedWhileTheSoundDiffersFromThePreset)
+{
+    writePreset("Alpha", 1000.0f);
+    auto& library = processor->getPresetLibrary();
+    auto& footer = editor->getContent().getFooter();
+    auto& commands = footer.getCommands();
+    const auto shown = [&]
+    {
+        editor->timerCallback();
+        return footer.getPresetNameLabel().getText();
+    };
+    library.loadPresetAt(library.listPresetNames(), 0);
+    EXPECT_EQ(shown(), "Alpha");
+
+    {
+        const EditHistory::ScopedAction edit(processor->getEditHistory(), "CUTOFF");
+        set("Cutoff", 3000.0f);
+    }
+    EXPECT_EQ(shown(), "Alpha *") << "an edit";
+    ASSERT_TRUE(processor->getEditHistory().undo());
+    EXPECT_EQ(shown(), "Alpha") << "undone: the preset's sound again";
+    commands.randomiseParameters();
+    EXPECT_EQ(shown(), "Alpha *") << "a random draw";
+    ASSERT_TRUE(processor->getEditHistory().undo());
+    EXPECT_EQ(shown(), "Alpha");
+    commands.handleConfigMenuResult(FooterCommands::initialiseParameters);
+    EXPECT_EQ(shown(), "Alpha *") << "initialised";
+
+    const auto saved = P::getPresetsDirectory().getChildFile("Gamma.lmp");
+    ASSERT_TRUE(library.saveAsPreset(saved).wasOk());
+    EXPECT_EQ(shown(), "Gamma") << "saved";
+
+    // A host state restored: that sound is the current preset's, whatever it was saved with.
+    set("Drive", 40.0f);
+    EXPECT_EQ(shown(), "Gamma *");
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    set("Drive", 0.0f);
+    processor->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_EQ(shown(), "Gamma");
+
+    commands.handleConfigMenuResult(FooterCommands::saveCurrentStateAsDefault);
+    testing_support::pumpMessages(50);
+    auto* message = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE(message, nullptr) << "the save is confirmed";
+    EXPECT_EQ(message->getAlertType(), juce::MessageBoxIconType::InfoIcon) << "saved, not a warning";
+    message->exitModalState(0);
+    testing_support::pumpMessages(50);
+    EXPECT_TRUE(P::getPresetsDirectory().getChildFile("User_Default.lmp").existsAsFile());
 }
