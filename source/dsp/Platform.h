@@ -6,8 +6,9 @@
 //   signal then share one vector register (Lanes.h); elsewhere they are a pair of plain floats.
 // - LOWMANCER_WIDE: the loops are also compiled for processors with AVX2 and for processors with
 //   AVX-512, and chosen at run time (GCC and Clang on x86-64; platform::hasAvx2 and hasAvx512).
-//   LOWMANCER_AVX2_TARGET and LOWMANCER_WIDE_TARGET mark the functions of those builds; only the AVX-512 one
-//   uses wider lanes (Lanes.h), the AVX2 one compiles the same code with the newer instruction encoding.
+//   LOWMANCER_AVX2_TARGET and LOWMANCER_WIDE_TARGET mark the functions of those builds; only the
+//   AVX-512 one uses wider lanes (Lanes.h), the AVX2 one compiles the same code with the newer
+//   instruction encoding.
 // - Multiplies and adds are never fused (-ffp-contract=off, set by the build): every width then
 //   performs the same float operations, so every width gives the same samples.
 

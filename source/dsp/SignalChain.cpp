@@ -238,7 +238,6 @@ void SignalChain::runMono(float* channel, bool steady, int n) noexcept
 // them, or the held values when nothing moved.
 void SignalChain::publishModulation(bool steady, int n) noexcept
 {
-    namespace P = ParameterIndex;
     const auto last = [this, n](Signal s) noexcept
     { return workBuffers[static_cast<std::size_t>(s)].getSample(0, n - 1); };
     const float cutoff = steady ? cutoffSmoother.getCurrentValue() : last(Signal::modCutoff);

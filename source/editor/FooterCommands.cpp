@@ -1,6 +1,6 @@
 #include "editor/FooterCommands.h"
-#include "editor/FileBrowser.h"
 
+#include "editor/FileBrowser.h"
 #include "editor/ParameterHandle.h"
 #include "model/ProductInfo.h"
 #include "state/DiagnosticLog.h"

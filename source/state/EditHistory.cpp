@@ -1,5 +1,6 @@
 #include "state/EditHistory.h"
 
+#include "state/ParameterSet.h"
 #include "state/ParameterWrite.h"
 
 namespace lowmancer
@@ -27,9 +28,7 @@ juce::String EditHistory::actionNameOf(int parameterIndex)
 EditHistory::Snapshot EditHistory::capture() const
 {
     Snapshot s;
-    const auto& all = parameters.processor.getParameters();
-    for (int i = 0; i < numParameters && i < all.size(); ++i)
-        s.values[static_cast<std::size_t>(i)] = all[i]->getValue();
+    s.values = normalisedValuesOf(parameters);
     s.presetName = preset.getName();
     s.presetPath = preset.getFilePath();
     s.presetValues = preset.getValues();

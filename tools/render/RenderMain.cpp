@@ -177,9 +177,10 @@ Settings parseArguments(const juce::StringArray& args)
     // A plain name that is not a file here is a preset of the user's ("--preset Hollow_Ox").
     if (s.preset.has_value() && !s.preset->exists())
     {
+        const auto extension = juce::String(".") + lowmancer::presets::fileExtension;
         auto name = s.presetArgument;
-        if (name.endsWithIgnoreCase(".lmp"))
-            name = name.dropLastCharacters(4);
+        if (name.endsWithIgnoreCase(extension))
+            name = name.dropLastCharacters(extension.length());
         const auto mine = lowmancer::presets::presetFileIn(lowmancer::presets::getPresetsDirectory(), name);
         if (mine.existsAsFile())
             s.preset = mine;
