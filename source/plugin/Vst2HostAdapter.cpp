@@ -13,8 +13,8 @@
 // silence, and a block of no frames or a negative count does nothing. Both crashed the wrapper.
 //
 // JUCE's own VSTPluginMain is renamed to juceVSTPluginMain for its wrapper (cmake/Vst2Entry.h).
-// The legacy `main` symbol still leads to JUCE's entry directly; the Linux hosts tried look up
-// VSTPluginMain first.
+// On Linux the legacy `main` symbol still leads to JUCE's entry directly (the Linux hosts tried
+// look up VSTPluginMain first); on Windows both names lead here.
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
 
@@ -141,7 +141,13 @@ VstIntPtr watchedDispatcher(AEffect* effect, int opcode, int index, VstIntPtr va
 }
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
+#if defined(_WIN32)
+#define LOWMANCER_VST2_EXPORT // exported as VSTPluginMain and main by cmake/windows/Vst2Exports.def
+#else
+#define LOWMANCER_VST2_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" LOWMANCER_VST2_EXPORT AEffect* VSTPluginMain(audioMasterCallback host)
 {
     AEffect* effect = juceVSTPluginMain(host);
     if (effect == nullptr)

@@ -2,13 +2,31 @@
 
 #include "state/SafeFiles.h"
 
+#if !JUCE_WINDOWS
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 
 namespace lowmancer
 {
+
+#if JUCE_WINDOWS
+
+// Windows names both folders itself (the profile and the roaming application data); the
+// environment is not asked.
+juce::File userHomeFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+juce::File userConfigFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+}
+
+#else
 
 namespace
 {
@@ -54,5 +72,7 @@ juce::File userConfigFolder()
     }
     return standard;
 }
+
+#endif
 
 } // namespace lowmancer

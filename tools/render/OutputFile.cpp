@@ -2,8 +2,15 @@
 
 #include "InputCheck.h"
 
+#if JUCE_WINDOWS
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#define NOGDI
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <csignal>
@@ -19,7 +26,78 @@ bool isAiff(const juce::File& f)
     return f.hasFileExtension("aif;aiff");
 }
 
+juce::String pathOf(const juce::File& f)
+{
+    return f.getFullPathName();
+}
+
+enum class Kind
+{
+    missing,
+    folder,
+    regular,
+    other // a device, pipe or socket
+};
+
+#if JUCE_WINDOWS
 // The file a path finally names, through every link; empty where a link leads nowhere.
+juce::File followLinks(const juce::File& f)
+{
+    if (!f.isSymbolicLink())
+        return f;
+    const auto target = f.getLinkedTarget();
+    return target.exists() ? target : juce::File();
+}
+
+Kind kindOf(const juce::File& f)
+{
+    const auto attributes = ::GetFileAttributesW(f.getFullPathName().toWideCharPointer());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Kind::missing;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Kind::folder;
+    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? Kind::other : Kind::regular;
+}
+
+// Two names of one file (a hard link, another case, a short 8.3 name): the volume and the index.
+bool sameFile(const juce::File& a, const juce::File& b)
+{
+    const auto identify = [](const juce::File& f, BY_HANDLE_FILE_INFORMATION& info)
+    {
+        const auto handle = ::CreateFileW(f.getFullPathName().toWideCharPointer(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+        ::CloseHandle(handle);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return identify(a, first) && identify(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+// The temporary file being written, for the signal handler to remove: a fixed buffer, since a
+// handler may not allocate.
+wchar_t partialPath[MAX_PATH * 128] = {};
+
+void removePartialFile()
+{
+    ::DeleteFileW(partialPath);
+}
+
+bool keepPartialPath(const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    const auto length = path.toUTF16().sizeInBytes() / sizeof(wchar_t);
+    if (length > sizeof(partialPath) / sizeof(partialPath[0]))
+        return false;
+    std::memcpy(partialPath, path.toWideCharPointer(), length * sizeof(wchar_t));
+    return true;
+}
+#else
 juce::File followLinks(const juce::File& f)
 {
     struct stat status;
@@ -31,20 +109,47 @@ juce::File followLinks(const juce::File& f)
     return juce::File(juce::String::fromUTF8(resolved));
 }
 
-juce::String pathOf(const juce::File& f)
+Kind kindOf(const juce::File& f)
 {
-    return f.getFullPathName();
+    struct stat status;
+    if (::stat(f.getFullPathName().toRawUTF8(), &status) != 0)
+        return Kind::missing;
+    if (S_ISDIR(status.st_mode))
+        return Kind::folder;
+    return S_ISREG(status.st_mode) ? Kind::regular : Kind::other;
 }
 
-// The temporary file being written, for the signal handler to remove: a fixed buffer, since a
-// handler may not allocate.
+bool sameFile(const juce::File& a, const juce::File& b)
+{
+    struct stat first, second;
+    return ::stat(a.getFullPathName().toRawUTF8(), &first) == 0 &&
+           ::stat(b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 char partialPath[PATH_MAX + 1] = {};
+
+void removePartialFile()
+{
+    ::unlink(partialPath);
+}
+
+bool keepPartialPath(const juce::File& file)
+{
+    const auto path = file.getFullPathName().toStdString();
+    if (path.size() > PATH_MAX)
+        return false;
+    std::memcpy(partialPath, path.c_str(), path.size() + 1);
+    return true;
+}
+#endif
+
 volatile std::sig_atomic_t partialExists = 0;
 
 extern "C" void removePartialAndStop(int signalNumber)
 {
     if (partialExists != 0)
-        ::unlink(partialPath);
+        removePartialFile();
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
@@ -52,14 +157,15 @@ extern "C" void removePartialAndStop(int signalNumber)
 void rememberPartial(const juce::File& file)
 {
     partialExists = 0;
-    const auto path = file.getFullPathName().toStdString();
-    if (path.size() > PATH_MAX)
+    if (!keepPartialPath(file))
         return;
-    std::memcpy(partialPath, path.c_str(), path.size() + 1);
     static const bool installed = []
     {
-        for (const int s : {SIGINT, SIGTERM, SIGHUP})
+        for (const int s : {SIGINT, SIGTERM})
             std::signal(s, removePartialAndStop);
+#ifdef SIGHUP
+        std::signal(SIGHUP, removePartialAndStop);
+#endif
         return true;
     }();
     (void)installed;
@@ -86,18 +192,20 @@ juce::Result OutputFile::checkTarget(const juce::File& output, const juce::File&
     const auto resolved = followLinks(output);
     if (resolved == juce::File())
         return juce::Result::fail("cannot write " + pathOf(output) + ": it is a link to nothing");
-    struct stat status;
-    if (::stat(resolved.getFullPathName().toRawUTF8(), &status) != 0)
+    switch (kindOf(resolved))
+    {
+    case Kind::missing:
         return juce::Result::ok(); // a new file
-    if (S_ISDIR(status.st_mode))
+    case Kind::folder:
         return juce::Result::fail("cannot write " + pathOf(output) + ": is a directory");
-    if (!S_ISREG(status.st_mode))
+    case Kind::other:
         return juce::Result::fail(
             "cannot write " + pathOf(output) +
             ": not a regular file (a device, pipe or socket); renders go to files only");
-    struct stat inputStatus;
-    if (input != juce::File() && ::stat(input.getFullPathName().toRawUTF8(), &inputStatus) == 0 &&
-        inputStatus.st_dev == status.st_dev && inputStatus.st_ino == status.st_ino)
+    case Kind::regular:
+        break;
+    }
+    if (input != juce::File() && sameFile(input, resolved))
         return juce::Result::fail("cannot write " + pathOf(output) + ": it is the input file");
     return juce::Result::ok();
 }
