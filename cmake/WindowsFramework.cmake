@@ -1,39 +1,78 @@
 # What the Windows builds (MinGW-w64) need of Debian's framework beyond what Linux needs.
 #
-# Debian packages JUCE 7.0.5 without the libraries it bundles upstream and links the system's
-# copies instead: zlib comes from Debian's libz-mingw-w64-dev, but there is no MinGW libpng or
-# libjpeg. juce_graphics is therefore compiled from a copy of its one source file in which the
-# framework's two image loaders are replaced by ours (cmake/windows/StbImageFormats.cpp). Every
-# other file is Debian's, compiled as it stands.
+# Debian's JUCE 7.0.5 is compiled as it stands but for a few files, which the build compiles from
+# edited copies under build/framework (the edits are below, each with its reason):
+# - juce_graphics.cpp: Debian packages the framework without the libraries it bundles upstream and
+#   links the system's copies instead. zlib comes from Debian's libz-mingw-w64-dev, but there is
+#   no MinGW libpng or libjpeg, so the framework's two image loaders are replaced by ours
+#   (cmake/windows/StbImageFormats.cpp, over Debian's stb headers).
+# - 32-bit only, juce_win32_ComSmartPtr.h (with juce_core.h and juce_core.cpp, which include it):
+#   JUCE 7.0.5 replaces MinGW's __uuidof with its own emulation on 32-bit, which its accessibility
+#   code cannot compile with (IID_PPV_ARGS takes the interface from an expression). The copy uses
+#   MinGW's own emulation on 32-bit as on 64-bit.
 
-get_target_property(lowmancer_juce_modules juce_graphics INTERFACE_JUCE_MODULE_PATH)
-set(lowmancer_graphics_source "${lowmancer_juce_modules}/juce_graphics/juce_graphics.cpp")
-file(READ "${lowmancer_graphics_source}" lowmancer_graphics_text)
-string(REPLACE
+get_target_property(lowmancer_juce_modules juce_core INTERFACE_JUCE_MODULE_PATH)
+set(lowmancer_framework_copies "${CMAKE_BINARY_DIR}/framework/modules")
+
+# Copies the framework's MODULE/FILE to build/framework/modules with each REPLACE pair applied
+# (each must match) and its other relative includes made absolute, so that they still find
+# Debian's files; OUT names the copy.
+function(lowmancer_framework_copy out file)
+    cmake_parse_arguments(ARG "" "" "REPLACE" ${ARGN})
+    set(original "${lowmancer_juce_modules}/${file}")
+    file(READ "${original}" text)
+    while(ARG_REPLACE)
+        list(POP_FRONT ARG_REPLACE from to)
+        string(FIND "${text}" "${from}" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "${original} no longer holds: ${from}")
+        endif()
+        string(REPLACE "${from}" "${to}" text "${text}")
+    endwhile()
+    get_filename_component(folder "${file}" DIRECTORY)
+    string(REGEX REPLACE "#include \"([A-Za-z_][A-Za-z0-9_/]*\\.(h|cpp|c))\""
+        "#include \"${lowmancer_juce_modules}/${folder}/\\1\"" text "${text}")
+    set(copy "${lowmancer_framework_copies}/${file}")
+    file(CONFIGURE OUTPUT "${copy}" CONTENT "${text}" @ONLY)
+    set(${out} "${copy}" PARENT_SCOPE)
+endfunction()
+
+# MODULE's compiled unit becomes COPY.
+function(lowmancer_compile_module_from module copy)
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(TRANSFORM sources REPLACE ".*/${module}/${module}\\.cpp$" "${copy}")
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources})
+endfunction()
+
+lowmancer_framework_copy(lowmancer_graphics_unit juce_graphics/juce_graphics.cpp REPLACE
     "#include \"image_formats/juce_JPEGLoader.cpp\"\n#include \"image_formats/juce_PNGLoader.cpp\""
-    "#include \"${CMAKE_CURRENT_LIST_DIR}/windows/StbImageFormats.cpp\""
-    lowmancer_graphics_windows "${lowmancer_graphics_text}")
-if(lowmancer_graphics_windows STREQUAL lowmancer_graphics_text)
-    message(FATAL_ERROR "${lowmancer_graphics_source} no longer includes the two image loaders together")
-endif()
-# The copy lives elsewhere: its own relative includes become absolute.
-string(REGEX REPLACE "#include \"([A-Za-z_][A-Za-z0-9_/]*\\.(h|cpp|c))\""
-    "#include \"${lowmancer_juce_modules}/juce_graphics/\\1\"" lowmancer_graphics_windows "${lowmancer_graphics_windows}")
-set(lowmancer_graphics_copy "${CMAKE_BINARY_DIR}/framework/juce_graphics.cpp")
-file(CONFIGURE OUTPUT "${lowmancer_graphics_copy}" CONTENT "${lowmancer_graphics_windows}" @ONLY)
-get_target_property(lowmancer_graphics_sources juce_graphics INTERFACE_SOURCES)
-list(TRANSFORM lowmancer_graphics_sources REPLACE ".*/juce_graphics/juce_graphics\\.cpp$" "${lowmancer_graphics_copy}")
-set_property(TARGET juce_graphics PROPERTY INTERFACE_SOURCES ${lowmancer_graphics_sources})
-find_path(LOWMANCER_STB_INCLUDE stb/stb_image_write.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-configure_file("${LOWMANCER_STB_INCLUDE}/stb/stb_image.h" "${CMAKE_BINARY_DIR}/framework/include/stb/stb_image.h" COPYONLY)
-configure_file("${LOWMANCER_STB_INCLUDE}/stb/stb_image_write.h" "${CMAKE_BINARY_DIR}/framework/include/stb/stb_image_write.h"
-    COPYONLY)
+    "#include \"${CMAKE_CURRENT_LIST_DIR}/windows/StbImageFormats.cpp\"")
+lowmancer_compile_module_from(juce_graphics "${lowmancer_graphics_unit}")
 
-# The FST headers are platform-neutral, but /usr/include as a whole must not reach the MinGW
-# compiler: the VST 2.4 shim finds a copy of them here.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    lowmancer_framework_copy(lowmancer_com_header juce_core/native/juce_win32_ComSmartPtr.h REPLACE
+        "#if (JUCE_MINGW && JUCE_32BIT) || (! defined (_MSC_VER) && ! defined (__uuidof))"
+        "#if ! defined (_MSC_VER) && ! defined (__uuidof)")
+    lowmancer_framework_copy(lowmancer_core_header juce_core/juce_core.h REPLACE
+        "#include \"native/juce_win32_ComSmartPtr.h\"" "#include \"${lowmancer_com_header}\"")
+    lowmancer_framework_copy(lowmancer_core_unit juce_core/juce_core.cpp REPLACE
+        "#include \"juce_core.h\"" "#include \"${lowmancer_core_header}\"")
+    lowmancer_compile_module_from(juce_core "${lowmancer_core_unit}")
+    # <juce_core/juce_core.h> finds the copy first.
+    include_directories(BEFORE "${lowmancer_framework_copies}")
+endif()
+
+# Headers from the build machine that the Windows builds use: the stb image headers, and the FST
+# headers, which are platform-neutral (but /usr/include as a whole must not reach the MinGW
+# compiler).
+set(lowmancer_framework_include "${CMAKE_BINARY_DIR}/framework/include")
+find_path(LOWMANCER_STB_INCLUDE stb/stb_image_write.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+foreach(header stb_image.h stb_image_write.h)
+    configure_file("${LOWMANCER_STB_INCLUDE}/stb/${header}" "${lowmancer_framework_include}/stb/${header}" COPYONLY)
+endforeach()
 find_path(LOWMANCER_FST_INCLUDE pluginterfaces/fst/fst.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH)
 if(LOWMANCER_FST_INCLUDE)
     file(GLOB lowmancer_fst_headers "${LOWMANCER_FST_INCLUDE}/pluginterfaces/fst/*.h")
-    file(COPY ${lowmancer_fst_headers} DESTINATION "${CMAKE_BINARY_DIR}/framework/include/pluginterfaces/fst")
+    file(COPY ${lowmancer_fst_headers} DESTINATION "${lowmancer_framework_include}/pluginterfaces/fst")
 endif()
-include_directories(SYSTEM "${CMAKE_BINARY_DIR}/framework/include")
+include_directories(SYSTEM "${lowmancer_framework_include}")
