@@ -4,7 +4,9 @@
 
 #if JUCE_WINDOWS
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #define NOGDI
 #include <windows.h>
 #else

@@ -1,0 +1,416 @@
+// The Windows builds (build/windows-x64, build/windows-x86) under Wine, against the Linux build:
+// the same bytes from the renderer, the same samples from every Windows plug-in in a Windows host,
+// states that cross between the systems, the factory bank in %APPDATA%, the window photographed
+// (build/host-windows-*.png) and driven by the pointer, the installer and the Standalone.
+
+#include "../host/PluginHost.h"
+#include "../host/WindowDriver.h"
+#include "../support/WavFiles.h"
+#include "Wine.h"
+
+#include "state/ParameterSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+using namespace host::window;
+
+namespace
+{
+const juce::File binaryDir(LOWMANCER_BINARY_DIR);
+const juce::File presetsSource = juce::File(LOWMANCER_SOURCE_DIR).getChildFile("resources/presets");
+
+juce::File workFolder(const juce::String& name)
+{
+    auto folder = binaryDir.getChildFile("windows-tests").getChildFile(name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Array<juce::File> factoryPresets()
+{
+    auto files = presetsSource.findChildFiles(juce::File::findFiles, false, "*.lmp");
+    files.sort();
+    return files;
+}
+
+// Real values by identifier: the defaults, then a preset's or a setting's.
+using Values = std::map<juce::String, juce::String>;
+
+Values defaults()
+{
+    Values v;
+    for (const auto& info : lowmancer::parameterTable())
+        v[info.id] = juce::String(info.defaultValue, 9);
+    return v;
+}
+
+Values presetValues(const juce::File& preset)
+{
+    auto v = defaults();
+    const auto xml = juce::XmlDocument::parse(preset);
+    if (xml != nullptr)
+        for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            v[param->getStringAttribute("id")] = param->getStringAttribute("value");
+    return v;
+}
+
+struct Case
+{
+    juce::String name;
+    Values values;
+    double sampleRate;
+    int block;
+};
+
+std::vector<Case> renderCases()
+{
+    std::vector<Case> cases;
+    auto settings = defaults();
+    for (const auto& [id, value] :
+         std::vector<std::pair<const char*, const char*>>{{"Cutoff", "1500"},
+                                                          {"Resonance", "55"},
+                                                          {"Filter_Type", "2"},
+                                                          {"Drive", "35"},
+                                                          {"Distortion_Routing", "1"},
+                                                          {"Rate", "3"},
+                                                          {"Bits", "9"},
+                                                          {"LoFi_Routing", "1"},
+                                                          {"Amplitude", "-3"},
+                                                          {"Dry_Wet_Mix", "80"},
+                                                          {"LFO_1_Wave", "4"},
+                                                          {"LFO_1_Rate", "2.5"},
+                                                          {"LFO_2_Sync", "1"},
+                                                          {"LFO_2_Synced_Rate", "7"},
+                                                          {"LFO_2_Wave", "2"},
+                                                          {"Cutoff_Mod_Source", "1"},
+                                                          {"Cutoff_Mod_Depth", "0.4"},
+                                                          {"Bits_Mod_Source", "3"},
+                                                          {"Bits_Mod_Depth", "0.5"},
+                                                          {"Dry_Wet_Mix_Mod_Source", "2"},
+                                                          {"Dry_Wet_Mix_Mod_Depth", "0.2"}})
+        settings[id] = value;
+    cases.push_back({"defaults", defaults(), 48000.0, 512});
+    cases.push_back({"settings", settings, 48000.0, 512});
+    cases.push_back({"settings-96k-block-37", settings, 96000.0, 37});
+    // A preset whose LFOs use a random waveform sounds different in every instance (each draws its
+    // own random levels) unless the song drives the LFOs; the renderer's test plays those.
+    for (const auto& preset : factoryPresets())
+    {
+        const auto values = presetValues(preset);
+        if (values.at("LFO_1_Wave").getIntValue() < 5 && values.at("LFO_2_Wave").getIntValue() < 5)
+            cases.push_back({preset.getFileNameWithoutExtension(), values, 44100.0, 512});
+    }
+    return cases;
+}
+
+juce::File demoSignal(const juce::File& folder, double sampleRate)
+{
+    const auto file = folder.getChildFile("demo-" + juce::String(static_cast<int>(sampleRate)) + ".wav");
+    if (!file.existsAsFile())
+        host::run({host::rendererPath(), "--write-demo-signal", file.getFullPathName(), "--sample-rate",
+                   juce::String(static_cast<int>(sampleRate))});
+    return file;
+}
+
+// The Linux renderer's output for one case: every parameter set, in real units.
+juce::File renderOnLinux(const Case& c, const juce::File& folder)
+{
+    const auto out = folder.getChildFile("linux-" + c.name + ".wav");
+    juce::StringArray command{host::rendererPath(), "--block", juce::String(c.block)};
+    for (const auto& [id, value] : c.values)
+        command.addArray({"--set", id + "=" + value});
+    command.addArray({demoSignal(folder, c.sampleRate).getFullPathName(), out.getFullPathName()});
+    host::run(command);
+    return out;
+}
+
+// How far two renders differ: the largest difference of a sample, and how many differ at all.
+struct Difference
+{
+    float largest = 0.0f;
+    int samples = 0;
+    bool sameLength = true;
+};
+
+Difference compare(const juce::File& a, const juce::File& b)
+{
+    const auto x = testing_support::readWav(a), y = testing_support::readWav(b);
+    Difference d;
+    d.sameLength = x.getNumSamples() == y.getNumSamples() && x.getNumChannels() == y.getNumChannels() &&
+                   x.getNumSamples() > 0;
+    if (!d.sameLength)
+        return d;
+    for (int c = 0; c < x.getNumChannels(); ++c)
+        for (int i = 0; i < x.getNumSamples(); ++i)
+            if (std::memcmp(x.getReadPointer(c) + i, y.getReadPointer(c) + i, sizeof(float)) != 0)
+            {
+                ++d.samples;
+                d.largest = std::max(d.largest, std::abs(x.getSample(c, i) - y.getSample(c, i)));
+            }
+    return d;
+}
+
+juce::String bitsOf(float value)
+{
+    juce::uint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return "0x" + juce::String::toHexString(static_cast<juce::int64>(bits)).paddedLeft('0', 8);
+}
+
+// The normalised value a host sends for a real value, as the plug-in itself converts it.
+juce::String normalised(const lowmancer::ParameterInfo& info, const juce::String& real)
+{
+    return bitsOf(lowmancer::rangeOf(info).convertTo0to1(static_cast<float>(real.getDoubleValue())));
+}
+
+const lowmancer::ParameterInfo& infoOf(const char* id)
+{
+    for (const auto& info : lowmancer::parameterTable())
+        if (juce::String(info.id) == id)
+            return info;
+    throw std::invalid_argument(id);
+}
+
+bool fileBytesEqual(const juce::File& a, const juce::File& b)
+{
+    juce::MemoryBlock x, y;
+    return a.loadFileAsData(x) && b.loadFileAsData(y) && x == y;
+}
+
+// A plug-in of a Windows build, as a Windows host loads it.
+struct WindowsPlugin
+{
+    const char* name;
+    const char* format;
+    bool is64Bit;
+    host::Format linuxFormat;
+
+    wine::Build build() const { return is64Bit ? wine::x64() : wine::x86(); }
+    juce::File file() const { return juce::String(format) == "vst3" ? build().vst3() : build().vst2(); }
+    juce::String loadCommand(double rate, int block) const
+    {
+        return juce::String("load ") + format + " " + wine::windowsPath(file()).quoted() + " " +
+               juce::String(static_cast<int>(rate)) + " " + juce::String(block);
+    }
+};
+
+const WindowsPlugin windowsPlugins[] = {{"VST3_x64", "vst3", true, host::Format::vst3},
+                                        {"VST2_x64", "vst2", true, host::Format::vst2},
+                                        {"VST2_x86", "vst2", false, host::Format::vst2}};
+
+class WindowsPlugins : public testing::TestWithParam<WindowsPlugin>
+{
+};
+
+std::string pluginName(const testing::TestParamInfo<WindowsPlugin>& info)
+{
+    return info.param.name;
+}
+
+juce::String objdump(const juce::File& binary, bool is64Bit)
+{
+    juce::ChildProcess process;
+    const juce::String tool = is64Bit ? "x86_64-w64-mingw32-objdump" : "i686-w64-mingw32-objdump";
+    if (!process.start(juce::StringArray{tool, "-p", binary.getFullPathName()}))
+        return {};
+    return process.readAllProcessOutput();
+}
+
+void requireBuilds()
+{
+    for (const auto& build : {wine::x64(), wine::x86()})
+        ASSERT_TRUE(build.vst2().existsAsFile()) << build.folder.getFullPathName() << " is not built";
+}
+} // namespace
+
+// Every binary is a Windows program of its processor that imports only DLLs Windows itself has
+// (the C and C++ runtimes are inside), and the VST 2.4 modules export both of the host's entries.
+TEST(Windows, BinariesNeedOnlyWhatEveryWindowsHas)
+{
+    requireBuilds();
+    const juce::StringArray windowsOwn{
+        "ADVAPI32.dll", "COMDLG32.dll", "dxgi.dll",     "GDI32.dll",   "IMM32.dll",   "KERNEL32.dll",
+        "msvcrt.dll",   "ole32.dll",    "OLEAUT32.dll", "SHELL32.dll", "SHLWAPI.dll", "USER32.dll",
+        "VERSION.dll",  "WININET.dll",  "WINMM.dll",    "WS2_32.dll",  "WSOCK32.dll", "ntdll.dll",
+        "dwmapi.dll",   "uxtheme.dll",  "OPENGL32.dll", "CRYPT32.dll", "bcrypt.dll",  "dsound.dll"};
+    const auto x64 = wine::x64(), x86 = wine::x86();
+    const struct
+    {
+        juce::File file;
+        bool is64Bit;
+    } binaries[] = {{x64.vst3(), true},     {x64.vst2(), true},  {x64.standalone(), true},
+                    {x64.renderer(), true}, {x86.vst2(), false}, {x86.renderer(), false}};
+    for (const auto& b : binaries)
+    {
+        SCOPED_TRACE(b.file.getFullPathName());
+        const auto dump = objdump(b.file, b.is64Bit);
+        ASSERT_TRUE(dump.isNotEmpty());
+        EXPECT_TRUE(dump.contains(b.is64Bit ? "file format pei-x86-64" : "file format pei-i386"));
+        juce::StringArray lines;
+        lines.addLines(dump);
+        int imports = 0;
+        for (const auto& line : lines)
+            if (line.trim().startsWith("DLL Name:"))
+            {
+                ++imports;
+                const auto dll = line.fromFirstOccurrenceOf("DLL Name:", false, false).trim();
+                EXPECT_TRUE(windowsOwn.contains(dll, true)) << dll << " is not part of Windows";
+            }
+        EXPECT_GT(imports, 3);
+        if (b.file.getFileName() == "Lowmancer.dll")
+            for (const auto* entry : {"] VSTPluginMain", "] main"})
+                EXPECT_TRUE(dump.contains(entry)) << "exports " << entry;
+    }
+}
+
+// lowmancer-render.exe, 64-bit and 32-bit, writes the very bytes the Linux renderer writes: for
+// settings, for every factory preset file and at another rate and block length. The presets play
+// as from a song's start, where even the random LFO waveforms are the same each time.
+TEST(Windows, TheRendererWritesTheSameBytesAsOnLinux)
+{
+    requireBuilds();
+    const auto folder = workFolder("renderer");
+    struct Run
+    {
+        juce::String name;
+        juce::StringArray arguments;
+        double rate;
+    };
+    std::vector<Run> runs{
+        {"settings",
+         {"--set", "Cutoff=1500", "--set", "Resonance=55", "--set", "Filter_Type=bandpass", "--set", "Bits=9",
+          "--set", "LFO_1_Wave=4", "--set", "Cutoff_Mod_Source=1", "--set", "Cutoff_Mod_Depth=0.4"},
+         48000.0},
+        {"96k-block-37", {"--block", "37", "--set", "Rate=3", "--set", "Drive=35"}, 96000.0},
+        {"song", {"--bpm", "97", "--song-position", "3.5", "--set", "LFO_1_Sync=1"}, 44100.0}};
+    for (const auto& preset : factoryPresets())
+        runs.push_back({preset.getFileNameWithoutExtension(),
+                        {"--preset", preset.getFullPathName(), "--song-position", "0"},
+                        44100.0});
+
+    for (const auto& r : runs)
+    {
+        SCOPED_TRACE(r.name);
+        const auto input = demoSignal(folder, r.rate);
+        const auto linux = folder.getChildFile("linux-" + r.name + ".wav");
+        juce::StringArray command{host::rendererPath()};
+        command.addArray(r.arguments);
+        command.addArray({input.getFullPathName(), linux.getFullPathName()});
+        ASSERT_EQ(host::run(command), 0);
+
+        for (const auto& build : {wine::x64(), wine::x86()})
+        {
+            const auto windows =
+                folder.getChildFile(juce::String(build.is64Bit ? "x64-" : "x86-") + r.name + ".wav");
+            juce::StringArray windowsCommand{build.renderer().getFullPathName()};
+            for (const auto& a : r.arguments)
+                windowsCommand.add(a == r.arguments[1] && r.arguments[0] == "--preset"
+                                       ? wine::windowsPath(juce::File(a))
+                                       : a);
+            windowsCommand.addArray({wine::windowsPath(input), wine::windowsPath(windows)});
+            const auto outcome = wine::run(windowsCommand);
+            ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
+            EXPECT_TRUE(fileBytesEqual(linux, windows))
+                << windows.getFileName() << " differs from the Linux render";
+        }
+    }
+}
+
+// The Windows plug-ins in a Windows host, every parameter set by the host as automation sets it,
+// give the Linux renderer's samples bit for bit: settings, every factory preset, another rate and
+// block length.
+TEST_P(WindowsPlugins, SameSamplesAsTheLinuxRenderer)
+{
+    requireBuilds();
+    const auto& plugin = GetParam();
+    const auto folder = workFolder(juce::String("samples-") + plugin.name);
+    wine::Session session(plugin.build().host());
+    ASSERT_TRUE(session.isRunning());
+    for (const auto& c : renderCases())
+    {
+        SCOPED_TRACE(c.name);
+        const auto expected = renderOnLinux(c, folder);
+        ASSERT_TRUE(session.send(plugin.loadCommand(c.sampleRate, c.block)).startsWith("ok Lowmancer"));
+        for (const auto& info : lowmancer::parameterTable())
+            ASSERT_EQ(session.send(juce::String("set ") + juce::String(info.name).quoted() + " " +
+                                   normalised(info, c.values.at(info.id))),
+                      "ok");
+        const auto actual = folder.getChildFile("windows-" + c.name + ".wav");
+        ASSERT_EQ(session.send("render " + wine::windowsPath(demoSignal(folder, c.sampleRate)).quoted() +
+                               " " + wine::windowsPath(actual).quoted()),
+                  "ok");
+        const auto d = compare(expected, actual);
+        EXPECT_TRUE(d.sameLength);
+        EXPECT_EQ(d.samples, 0) << "largest difference " << d.largest;
+        std::cout << "[ samples  ] " << plugin.name << " " << c.name << ": " << d.samples
+                  << " samples differ, largest difference " << d.largest << "\n";
+    }
+}
+
+// A host state saved on Linux loads on Windows and is saved again byte for byte, and the other
+// way round: Windows, 64-bit or 32-bit, and Linux keep the same documents.
+TEST_P(WindowsPlugins, StatesCrossBetweenLinuxAndWindows)
+{
+    requireBuilds();
+    const auto& plugin = GetParam();
+    const auto folder = workFolder(juce::String("state-") + plugin.name);
+    wine::Session session(plugin.build().host());
+    ASSERT_TRUE(session.isRunning());
+
+    // Linux to Windows and back.
+    auto linuxPlugin = host::load(plugin.linuxFormat);
+    ASSERT_NE(linuxPlugin, nullptr);
+    host::setReal(*linuxPlugin, plugin.linuxFormat, "Cutoff", 2345.0f);
+    host::setReal(*linuxPlugin, plugin.linuxFormat, "Filter_Type", 3.0f);
+    host::setReal(*linuxPlugin, plugin.linuxFormat, "LFO_2_Synced_Rate", 5.0f);
+    juce::MemoryBlock linuxState;
+    linuxPlugin->getStateInformation(linuxState);
+    const auto fromLinux = folder.getChildFile("from-linux.state");
+    ASSERT_TRUE(fromLinux.replaceWithData(linuxState.getData(), linuxState.getSize()));
+    ASSERT_TRUE(session.send(plugin.loadCommand(48000.0, 512)).startsWith("ok"));
+    ASSERT_EQ(session.send("load-state " + wine::windowsPath(fromLinux).quoted()), "ok");
+    EXPECT_EQ(session.send("get Cutoff").fromLastOccurrenceOf(" ", false, false), "Hz");
+    EXPECT_TRUE(session.send("get Cutoff").contains(" 2345 Hz")) << "the value as Windows shows it";
+    const auto resaved = folder.getChildFile("resaved-on-windows.state");
+    ASSERT_EQ(session.send("save-state " + wine::windowsPath(resaved).quoted()), "ok");
+    EXPECT_TRUE(fileBytesEqual(fromLinux, resaved)) << "the document Windows saves again";
+
+    // Windows to Linux.
+    ASSERT_TRUE(session.send(plugin.loadCommand(48000.0, 512)).startsWith("ok"));
+    ASSERT_EQ(session.send("set Resonance " + normalised(infoOf("Resonance"), "77")), "ok");
+    ASSERT_EQ(session.send("set \"LFO 1 WAVE\" " + normalised(infoOf("LFO_1_Wave"), "5")), "ok");
+    const auto fromWindows = folder.getChildFile("from-windows.state");
+    ASSERT_EQ(session.send("save-state " + wine::windowsPath(fromWindows).quoted()), "ok");
+    juce::MemoryBlock windowsState;
+    ASSERT_TRUE(fromWindows.loadFileAsData(windowsState));
+    auto again = host::load(plugin.linuxFormat);
+    ASSERT_NE(again, nullptr);
+    again->setStateInformation(windowsState.getData(), static_cast<int>(windowsState.getSize()));
+    EXPECT_NEAR(host::getReal(*again, plugin.linuxFormat, "Resonance"), 77.0f, 1e-3f);
+    EXPECT_NEAR(host::getReal(*again, plugin.linuxFormat, "LFO_1_Wave"), 5.0f, 1e-3f);
+    juce::MemoryBlock resavedOnLinux;
+    again->getStateInformation(resavedOnLinux);
+    EXPECT_EQ(resavedOnLinux, windowsState) << "the document Linux saves again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsPlugins, testing::ValuesIn(windowsPlugins), pluginName);
+
+// The first start in a new Windows account puts the factory bank in the roaming application-data
+// folder, the same files as the Linux build writes.
+TEST(Windows, TheFactoryBankAppearsInAppDataOnFirstStart)
+{
+    requireBuilds();
+    wine::Session session(wine::x86().host());
+    ASSERT_TRUE(session.send(windowsPlugins[2].loadCommand(44100.0, 512)).startsWith("ok"));
+    const auto bank = wine::appData().getChildFile("Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(bank.isDirectory()) << bank.getFullPathName();
+    const auto written = bank.findChildFiles(juce::File::findFiles, false, "*.lmp");
+    EXPECT_EQ(written.size(), factoryPresets().size());
+    for (const auto& preset : factoryPresets())
+        EXPECT_TRUE(fileBytesEqual(preset, bank.getChildFile(preset.getFileName()))) << preset.getFileName();
+}

@@ -1,0 +1,167 @@
+#include "Wine.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace wine
+{
+
+namespace
+{
+Outcome runToEnd(const juce::StringArray& command, int timeoutMs)
+{
+    juce::ChildProcess process;
+    Outcome outcome;
+    if (!process.start(command))
+        return outcome;
+    outcome.output = process.readAllProcessOutput();
+    if (process.waitForProcessToFinish(timeoutMs))
+        outcome.exitCode = static_cast<int>(process.getExitCode());
+    else
+        process.kill();
+    return outcome;
+}
+} // namespace
+
+Build x64()
+{
+    return {juce::File(LOWMANCER_BINARY_DIR).getChildFile("windows-x64"), true};
+}
+
+Build x86()
+{
+    return {juce::File(LOWMANCER_BINARY_DIR).getChildFile("windows-x86"), false};
+}
+
+juce::File prefix()
+{
+    static const juce::File folder = []
+    {
+        const auto made = juce::File(LOWMANCER_BINARY_DIR).getChildFile("windows-prefix");
+        made.deleteRecursively();
+        ::setenv("WINEPREFIX", made.getFullPathName().toRawUTF8(), 1);
+        ::setenv("WINEDEBUG", "-all", 1);
+        // No offer to download Wine's .NET and HTML engines: a dialog nobody answers.
+        ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+        runToEnd({"wineboot", "--init"}, 300000);
+        runToEnd({"wineserver", "--wait"}, 300000);
+        return made;
+    }();
+    return folder;
+}
+
+juce::File appData()
+{
+    for (const auto& user :
+         prefix().getChildFile("drive_c/users").findChildFiles(juce::File::findDirectories, false))
+        if (user.getFileName() != "Public" && user.getChildFile("AppData/Roaming").isDirectory())
+            return user.getChildFile("AppData/Roaming");
+    return {};
+}
+
+juce::String windowsPath(const juce::File& file)
+{
+    return "Z:" + file.getFullPathName().replace("/", "\\");
+}
+
+Outcome run(const juce::StringArray& command, int timeoutMs)
+{
+    prefix();
+    juce::StringArray full{"wine"};
+    full.addArray(command);
+    return runToEnd(full, timeoutMs);
+}
+
+void waitForPrograms()
+{
+    prefix();
+    runToEnd({"wineserver", "--wait"}, 300000);
+}
+
+Session::Session(const juce::File& program)
+{
+    prefix();
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const auto path = program.getFullPathName().toStdString();
+    char wineName[] = "wine";
+    char* arguments[] = {wineName, const_cast<char*>(path.c_str()), nullptr};
+    if (::posix_spawnp(&child, "wine", &actions, nullptr, arguments, environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toChild = in[1];
+    fromChild = out[0];
+}
+
+Session::~Session()
+{
+    if (child > 0)
+    {
+        send("quit");
+        // The program ends within a few seconds; one that does not is stopped.
+        for (int i = 0; i < 100; ++i)
+        {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+            {
+                child = -1;
+                break;
+            }
+            ::usleep(100000);
+        }
+        if (child > 0)
+        {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    if (toChild >= 0)
+        ::close(toChild);
+    if (fromChild >= 0)
+        ::close(fromChild);
+}
+
+juce::String Session::send(const juce::String& line)
+{
+    if (child <= 0)
+        return {};
+    const auto text = (line + "\n").toStdString();
+    if (::write(toChild, text.data(), text.size()) != static_cast<ssize_t>(text.size()) || line == "quit")
+        return {};
+    const auto end = juce::Time::getMillisecondCounter() + 60000u;
+    while (!pending.containsChar('\n'))
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= end)
+            return {};
+        pollfd ready{fromChild, POLLIN, 0};
+        if (::poll(&ready, 1, static_cast<int>(end - now)) <= 0)
+            return {};
+        char buffer[4096];
+        const auto n = ::read(fromChild, buffer, sizeof buffer);
+        if (n <= 0)
+            return {};
+        pending += juce::String::fromUTF8(buffer, static_cast<int>(n));
+    }
+    const auto answer = pending.upToFirstOccurrenceOf("\n", false, false).trimEnd();
+    pending = pending.fromFirstOccurrenceOf("\n", false, false);
+    return answer;
+}
+
+} // namespace wine

@@ -1,0 +1,80 @@
+#pragma once
+
+// The Windows builds under Wine, from the Linux side: the run's own Wine prefix, Windows programs
+// run to their end, and the Windows test host spoken to line by line.
+
+#include <juce_core/juce_core.h>
+
+#include <sys/types.h>
+
+namespace wine
+{
+
+// One Windows sub-build (build/windows-x64 or build/windows-x86) and the files it makes.
+struct Build
+{
+    juce::File folder;
+    bool is64Bit;
+
+    juce::File vst2() const { return folder.getChildFile("Lowmancer_artefacts/Release/VST/Lowmancer.dll"); }
+    juce::File vst3Bundle() const
+    {
+        return folder.getChildFile("Lowmancer_artefacts/Release/VST3/Lowmancer.vst3");
+    }
+    juce::File vst3() const { return vst3Bundle().getChildFile("Contents/x86_64-win/Lowmancer.vst3"); }
+    juce::File standalone() const
+    {
+        return folder.getChildFile("Lowmancer_artefacts/Release/Standalone/Lowmancer.exe");
+    }
+    juce::File renderer() const { return folder.getChildFile("tools/lowmancer-render.exe"); }
+    juce::File host() const
+    {
+        return folder.getChildFile(
+            "tests/windows/lowmancer_windows_host_artefacts/Release/lowmancer_windows_host.exe");
+    }
+};
+
+Build x64();
+Build x86();
+
+// The run's Wine prefix, build/windows-prefix, made anew by the first call in a test process
+// (the environment then names it for every Windows program the process starts).
+juce::File prefix();
+
+// The prefix user's roaming application-data folder (%APPDATA%).
+juce::File appData();
+
+// A Linux path as Windows programs under Wine name it (Wine's drive Z: is the root).
+juce::String windowsPath(const juce::File& file);
+
+struct Outcome
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+// Runs a Windows program to its end, at most `timeoutMs`.
+Outcome run(const juce::StringArray& command, int timeoutMs = 180000);
+
+// Waits until every Windows program of the prefix has ended.
+void waitForPrograms();
+
+// A Windows program spoken to a line at a time on its standard input, answering a line each.
+class Session
+{
+public:
+    explicit Session(const juce::File& program);
+    ~Session();
+
+    // Sends one command and returns the program's answer ("" when none came within a minute).
+    juce::String send(const juce::String& line);
+
+    bool isRunning() const { return child > 0; }
+
+private:
+    pid_t child = -1;
+    int toChild = -1, fromChild = -1;
+    juce::String pending;
+};
+
+} // namespace wine
