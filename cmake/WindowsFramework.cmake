@@ -10,6 +10,10 @@
 #   JUCE 7.0.5 replaces MinGW's __uuidof with its own emulation on 32-bit, which its accessibility
 #   code cannot compile with (IID_PPV_ARGS takes the interface from an expression). The copy uses
 #   MinGW's own emulation on 32-bit as on 64-bit.
+# - juce_win32_Windowing.cpp (with juce_gui_basics.cpp): where DirectX Graphics cannot be set up
+#   (seen under Wine without its 32-bit OpenGL), JUCE 7.0.5 reads through a null factory as the
+#   first window opens, which takes the host down with the plug-in. The copy checks for it; such
+#   a window opens and draws once (the framework repaints on the display's frames).
 
 get_target_property(lowmancer_juce_modules juce_core INTERFACE_JUCE_MODULE_PATH)
 set(lowmancer_framework_copies "${CMAKE_BINARY_DIR}/framework/modules")
@@ -33,7 +37,10 @@ function(lowmancer_framework_copy out file)
     string(REGEX REPLACE "#include \"([A-Za-z_][A-Za-z0-9_/]*\\.(h|cpp|c))\""
         "#include \"${lowmancer_juce_modules}/${folder}/\\1\"" text "${text}")
     set(copy "${lowmancer_framework_copies}/${file}")
-    file(CONFIGURE OUTPUT "${copy}" CONTENT "${text}" @ONLY)
+    # Written only when it changes, so that an unchanged copy is not compiled again.
+    file(WRITE "${copy}.new" "${text}")
+    configure_file("${copy}.new" "${copy}" COPYONLY)
+    file(REMOVE "${copy}.new")
     set(${out} "${copy}" PARENT_SCOPE)
 endfunction()
 
@@ -48,6 +55,12 @@ lowmancer_framework_copy(lowmancer_graphics_unit juce_graphics/juce_graphics.cpp
     "#include \"image_formats/juce_JPEGLoader.cpp\"\n#include \"image_formats/juce_PNGLoader.cpp\""
     "#include \"${CMAKE_CURRENT_LIST_DIR}/windows/StbImageFormats.cpp\"")
 lowmancer_compile_module_from(juce_graphics "${lowmancer_graphics_unit}")
+
+lowmancer_framework_copy(lowmancer_windowing_unit juce_gui_basics/native/juce_win32_Windowing.cpp REPLACE
+    "while (factory->EnumAdapters" "while (factory != nullptr && factory->EnumAdapters")
+lowmancer_framework_copy(lowmancer_gui_basics_unit juce_gui_basics/juce_gui_basics.cpp REPLACE
+    "#include \"native/juce_win32_Windowing.cpp\"" "#include \"${lowmancer_windowing_unit}\"")
+lowmancer_compile_module_from(juce_gui_basics "${lowmancer_gui_basics_unit}")
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     lowmancer_framework_copy(lowmancer_com_header juce_core/native/juce_win32_ComSmartPtr.h REPLACE

@@ -132,13 +132,18 @@ bool TslTypeface::covers(juce::juce_wchar character) const
     return std::binary_search(characters.begin(), characters.end(), character);
 }
 
+juce::Typeface* TslTypeface::fallback()
+{
+    // Searched once, the first time a character needs it.
+    static const auto found = findSystemFallback();
+    return found.get();
+}
+
 juce::Typeface& TslTypeface::typefaceFor(juce::juce_wchar character)
 {
-    if (covers(character))
+    if (covers(character) || fallback() == nullptr)
         return *primary;
-    // Searched once, the first time a character needs it.
-    static const auto fallback = findSystemFallback();
-    return fallback != nullptr ? *fallback : *primary;
+    return *fallback();
 }
 
 bool TslTypeface::coversAll(const juce::String& text) const
@@ -169,9 +174,10 @@ void TslTypeface::getGlyphPositions(const juce::String& text, juce::Array<int>& 
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
         face.getGlyphPositions(juce::String(t, end), runGlyphs, runOffsets);
+        const int mark = &face == primary.get() ? 0 : fallbackGlyph;
         for (int i = 0; i < runGlyphs.size(); ++i)
         {
-            glyphs.add(runGlyphs[i]);
+            glyphs.add(runGlyphs[i] | mark);
             xOffsets.add(x + runOffsets[i + 1]);
         }
         x += runOffsets.getLast();
@@ -191,14 +197,17 @@ float TslTypeface::getStringWidth(const juce::String& text)
 
 bool TslTypeface::getOutlineForGlyph(int glyphNumber, juce::Path& path)
 {
-    return typefaceFor(static_cast<juce::juce_wchar>(glyphNumber)).getOutlineForGlyph(glyphNumber, path);
+    if ((glyphNumber & fallbackGlyph) != 0 && fallback() != nullptr)
+        return fallback()->getOutlineForGlyph(glyphNumber & ~fallbackGlyph, path);
+    return primary->getOutlineForGlyph(glyphNumber, path);
 }
 
 juce::EdgeTable* TslTypeface::getEdgeTableForGlyph(int glyphNumber, const juce::AffineTransform& transform,
                                                    float fontHeight)
 {
-    return typefaceFor(static_cast<juce::juce_wchar>(glyphNumber))
-        .getEdgeTableForGlyph(glyphNumber, transform, fontHeight);
+    if ((glyphNumber & fallbackGlyph) != 0 && fallback() != nullptr)
+        return fallback()->getEdgeTableForGlyph(glyphNumber & ~fallbackGlyph, transform, fontHeight);
+    return primary->getEdgeTableForGlyph(glyphNumber, transform, fontHeight);
 }
 
 } // namespace tsl

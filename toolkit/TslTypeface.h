@@ -31,8 +31,14 @@ public:
     bool coversAll(const juce::String& text) const;
 
 private:
-    // The typeface that draws this character (glyph numbers are characters in both).
+    // The typeface that draws this character.
     juce::Typeface& typefaceFor(juce::juce_wchar character);
+    juce::Typeface* fallback();
+
+    // A glyph number means a glyph of the font engine's typeface, which is the character itself
+    // for some engines (FreeType in the framework) and the font's own glyph index for others
+    // (Windows): the fallback's glyphs carry this mark, so that each goes back to its typeface.
+    static constexpr int fallbackGlyph = 1 << 30;
 
     juce::Typeface::Ptr primary;
     std::vector<juce::juce_wchar> characters; // the embedded font's, sorted

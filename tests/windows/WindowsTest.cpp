@@ -9,6 +9,7 @@
 #include "Wine.h"
 
 #include "state/ParameterSet.h"
+#include "state/WindowSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -413,4 +414,146 @@ TEST(Windows, TheFactoryBankAppearsInAppDataOnFirstStart)
     EXPECT_EQ(written.size(), factoryPresets().size());
     for (const auto& preset : factoryPresets())
         EXPECT_TRUE(fileBytesEqual(preset, bank.getChildFile(preset.getFileName()))) << preset.getFileName();
+}
+
+namespace
+{
+// The share of pixels (0 to 1) where two pictures of the window differ visibly: by more than 48 in
+// a colour channel. The text differs at the edges of its glyphs: the Windows font engine (GDI) gives
+// the same outlines slightly different advances, so a word can end a pixel sooner (about 1 % of
+// the window).
+double visiblyDifferent(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.isNull())
+        return 1.0;
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            const int d = std::max({std::abs(int(p.getRed()) - int(q.getRed())),
+                                    std::abs(int(p.getGreen()) - int(q.getGreen())),
+                                    std::abs(int(p.getBlue()) - int(q.getBlue()))});
+            different += d > 48 ? 1 : 0;
+        }
+    return double(different) / double(a.getWidth() * a.getHeight());
+}
+
+// The Linux build's window in the same state as the Windows one (its host state), at `percent`,
+// photographed on the display as the reference for the Windows photographs. The user's own window
+// size on Linux is put back afterwards.
+juce::Image linuxWindow(const juce::File& windowsState, int percent)
+{
+    namespace W = lowmancer::windowsettings;
+    juce::MemoryBlock userSettings;
+    const bool hadSettings = W::getSettingsFile().loadFileAsData(userSettings);
+    W::saveWindowSize(percent);
+    juce::Image image;
+    auto plugin = host::load(host::Format::vst3);
+    juce::MemoryBlock state;
+    if (plugin != nullptr && windowsState.loadFileAsData(state))
+    {
+        plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        showAtTopLeft(*editor);
+        xdotool({"mousemove", "1270", "1010"}); // no hover readout
+        const auto file = binaryDir.getChildFile("host-windows-linux-reference-" + juce::String(percent) + ".png");
+        pumpUntil(
+            [&]
+            {
+                image = screenshot(file, 640 * percent / 100, 400 * percent / 100);
+                return countPixels(image, juce::Colour(0xff1c91ab)) > 2000;
+            });
+        closeWindow(*plugin, editor);
+    }
+    if (hadSettings)
+        W::getSettingsFile().replaceWithData(userSettings.getData(), userSettings.getSize());
+    else
+        W::getSettingsFile().deleteFile();
+    return image;
+}
+
+// Photographs the Windows window at the display's top left until it has painted.
+juce::Image photograph(const juce::String& name, int width, int height)
+{
+    const auto file = binaryDir.getChildFile("host-windows-" + name + ".png");
+    xdotool({"mousemove", "1270", "1010"}); // no hover readout
+    juce::Image image;
+    pumpUntil(
+        [&]
+        {
+            image = screenshot(file, width, height);
+            return countPixels(image, juce::Colour(0xff1c91ab)) > 2000;
+        });
+    return image;
+}
+} // namespace
+
+// The VST3's window opened by the Windows host under Wine, photographed from the X display at 100 %
+// and at 200 % (chosen from its own menu with the pointer), looks as the Linux build draws it, and
+// the pointer drags the cutoff knob; the 32-bit VST 2.4 opens at the size chosen and looks the same.
+TEST(Windows, TheWindowLooksAsOnLinuxAndAnswersThePointer)
+{
+    requireBuilds();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "ctest runs this under Xvfb";
+    const auto folder = workFolder("window");
+    wine::Session session(wine::x64().host());
+    ASSERT_TRUE(session.send(windowsPlugins[0].loadCommand(48000.0, 512)).startsWith("ok"));
+    const auto state = folder.getChildFile("shown.state");
+    ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
+    const auto reference100 = linuxWindow(state, 100);
+    ASSERT_EQ(session.send("open-editor"), "ok 640 400");
+
+    const auto at100 = photograph("vst3-100", 640, 400);
+    ASSERT_TRUE(at100.isValid());
+    EXPECT_EQ(at100.getPixelAt(319, 100), juce::Colour(0xff000000)) << "gap between Filter and LoFi";
+    EXPECT_EQ(at100.getPixelAt(100, 25), juce::Colour(0xff4bc89a)) << "the Filter panel's accent line";
+    const auto difference100 = visiblyDifferent(at100, reference100);
+    std::cout << "[ window   ] 100 %: " << difference100 * 100.0 << " % of the pixels differ visibly\n";
+    EXPECT_LT(difference100, 0.02);
+
+    // Dragging the cutoff knob upwards raises the cutoff.
+    const auto cutoffBefore = session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
+    drag({80, 59}, {{80, 50}, {80, 40}, {80, 30}, {80, 20}});
+    float cutoffAfter = cutoffBefore;
+    pumpUntil(
+        [&]
+        {
+            cutoffAfter = session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
+            return cutoffAfter > cutoffBefore + 0.05f;
+        });
+    EXPECT_GT(cutoffAfter, cutoffBefore + 0.05f) << "the drag reached the knob";
+    ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
+
+    // The gear, "WINDOW SIZE", "200%".
+    const char* const steps[][2] = {{"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
+    for (const auto* step : steps)
+    {
+        xdotool({"mousemove", step[0], step[1]});
+        runFor(600);
+        if (step == steps[0] || step == steps[4])
+        {
+            xdotool({"click", "1"});
+            runFor(600);
+        }
+    }
+    pumpUntil([&] { return session.send("editor-size") == "ok 1280 800"; });
+    ASSERT_EQ(session.send("editor-size"), "ok 1280 800");
+    const auto at200 = photograph("vst3-200", 1280, 800);
+    ASSERT_EQ(session.send("close-editor"), "ok");
+    const auto reference200 = linuxWindow(state, 200);
+    const auto difference200 = visiblyDifferent(at200, reference200);
+    std::cout << "[ window   ] 200 %: " << difference200 * 100.0 << " % of the pixels differ visibly\n";
+    EXPECT_LT(difference200, 0.02);
+
+    // The 32-bit VST 2.4 in the 32-bit host opens at the size the user chose.
+    wine::Session x86(wine::x86().host());
+    ASSERT_TRUE(x86.send(windowsPlugins[2].loadCommand(48000.0, 512)).startsWith("ok"));
+    ASSERT_EQ(x86.send("load-state " + wine::windowsPath(state).quoted()), "ok");
+    ASSERT_EQ(x86.send("open-editor"), "ok 1280 800");
+    const auto x86At200 = photograph("vst2-x86-200", 1280, 800);
+    const auto differenceX86 = visiblyDifferent(x86At200, reference200);
+    std::cout << "[ window   ] 32-bit VST 2.4 at 200 %: " << differenceX86 * 100.0
+              << " % of the pixels differ visibly\n";
+    EXPECT_LT(differenceX86, 0.02);
 }
