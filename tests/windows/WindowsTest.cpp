@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace host::window;
@@ -457,7 +458,8 @@ juce::Image linuxWindow(const juce::File& windowsState, int percent)
         std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
         showAtTopLeft(*editor);
         xdotool({"mousemove", "1270", "1010"}); // no hover readout
-        const auto file = binaryDir.getChildFile("host-windows-linux-reference-" + juce::String(percent) + ".png");
+        const auto file =
+            binaryDir.getChildFile("host-windows-linux-reference-" + juce::String(percent) + ".png");
         pumpUntil(
             [&]
             {
@@ -513,20 +515,23 @@ TEST(Windows, TheWindowLooksAsOnLinuxAndAnswersThePointer)
     EXPECT_LT(difference100, 0.02);
 
     // Dragging the cutoff knob upwards raises the cutoff.
-    const auto cutoffBefore = session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
+    const auto cutoffBefore =
+        session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
     drag({80, 59}, {{80, 50}, {80, 40}, {80, 30}, {80, 20}});
     float cutoffAfter = cutoffBefore;
     pumpUntil(
         [&]
         {
-            cutoffAfter = session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
+            cutoffAfter =
+                session.send("get Cutoff").fromFirstOccurrenceOf("ok ", false, false).getFloatValue();
             return cutoffAfter > cutoffBefore + 0.05f;
         });
     EXPECT_GT(cutoffAfter, cutoffBefore + 0.05f) << "the drag reached the knob";
     ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
 
     // The gear, "WINDOW SIZE", "200%".
-    const char* const steps[][2] = {{"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
+    const char* const steps[][2] = {
+        {"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
     for (const auto* step : steps)
     {
         xdotool({"mousemove", step[0], step[1]});
@@ -556,4 +561,158 @@ TEST(Windows, TheWindowLooksAsOnLinuxAndAnswersThePointer)
     std::cout << "[ window   ] 32-bit VST 2.4 at 200 %: " << differenceX86 * 100.0
               << " % of the pixels differ visibly\n";
     EXPECT_LT(differenceX86, 0.02);
+}
+
+namespace
+{
+// Every file and folder under the prefix's drive C:, by path from there; what Wine itself keeps
+// in its Windows folder and temporary folders is left out.
+std::set<juce::String> driveContents()
+{
+    const auto drive = wine::prefix().getChildFile("drive_c");
+    std::set<juce::String> paths;
+    for (const auto& entry : juce::RangedDirectoryIterator(
+             drive, true, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
+    {
+        const auto path = entry.getFile().getRelativePathFrom(drive);
+        if (!path.startsWith("windows/") && !path.contains("/Temp/") && !path.endsWith("/Temp"))
+            paths.insert(path);
+    }
+    return paths;
+}
+
+juce::String uninstallEntry(const char* value)
+{
+    return wine::run({"reg", "query",
+                      "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessa_Line Lowmancer",
+                      "/v", value, "/reg:64"})
+        .output;
+}
+} // namespace
+
+// The installer, run silently (/S) as an administrator's deployment runs it, puts each file where
+// Windows hosts look and lists an uninstaller in the programs list; the uninstaller, run silently
+// too, takes away exactly what was installed and never the user's presets.
+TEST(Windows, TheInstallerPutsEveryFileInPlaceAndTheUninstallerOnlyThem)
+{
+    requireBuilds();
+    const juce::File setup(LOWMANCER_WINDOWS_SETUP);
+    ASSERT_TRUE(setup.existsAsFile()) << setup.getFullPathName();
+
+    // A musician's own preset, from before.
+    const auto presets = wine::appData().getChildFile("Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(presets.createDirectory());
+    const auto mine = presets.getChildFile("Mine.lmp");
+    ASSERT_TRUE(factoryPresets()[0].copyFileTo(mine));
+    const auto before = driveContents();
+
+    const auto installed = wine::run({setup.getFullPathName(), "/S"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.output;
+    wine::waitForPrograms();
+
+    const auto drive = wine::prefix().getChildFile("drive_c");
+    const auto x64 = wine::x64(), x86 = wine::x86();
+    const struct
+    {
+        const char* path;
+        juce::File built;
+    } files[] = {
+        {"Program Files/Common Files/VST3/Lowmancer.vst3/Contents/x86_64-win/Lowmancer.vst3", x64.vst3()},
+        {"Program Files/VstPlugins/Lowmancer.dll", x64.vst2()},
+        {"Program Files (x86)/VstPlugins/Lowmancer.dll", x86.vst2()},
+        {"Program Files/Tessa_Line/Lowmancer/Lowmancer.exe", x64.standalone()},
+        {"Program Files/Tessa_Line/Lowmancer/lowmancer-render.exe", x64.renderer()},
+    };
+    for (const auto& f : files)
+        EXPECT_TRUE(fileBytesEqual(drive.getChildFile(f.path), f.built)) << f.path;
+    EXPECT_TRUE(drive.getChildFile("Program Files/Tessa_Line/Lowmancer/Uninstall.exe").existsAsFile());
+    EXPECT_TRUE(
+        drive.getChildFile("ProgramData/Microsoft/Windows/Start Menu/Programs/Lowmancer.lnk").existsAsFile());
+    EXPECT_TRUE(uninstallEntry("DisplayName").contains("Lowmancer " LOWMANCER_VERSION));
+    EXPECT_TRUE(uninstallEntry("UninstallString").contains("Uninstall.exe"));
+
+    {
+        // What a Windows host finds there loads (and the host ends before the uninstaller runs:
+        // Windows keeps a loaded module's file).
+        wine::Session session(x64.host());
+        EXPECT_TRUE(session
+                        .send("load vst3 " + wine::windowsPath(drive.getChildFile(files[0].path)).quoted() +
+                              " 48000 512")
+                        .startsWith("ok Lowmancer"));
+        EXPECT_TRUE(session
+                        .send("load vst2 " + wine::windowsPath(drive.getChildFile(files[1].path)).quoted() +
+                              " 48000 512")
+                        .startsWith("ok Lowmancer"));
+    }
+    wine::waitForPrograms();
+
+    const auto removed = wine::run(
+        {drive.getChildFile("Program Files/Tessa_Line/Lowmancer/Uninstall.exe").getFullPathName(), "/S"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.output;
+    wine::waitForPrograms();
+    const auto after = driveContents();
+    for (const auto& path : after)
+        EXPECT_TRUE(before.count(path) == 1) << "left behind: " << path;
+    for (const auto& path : before)
+        EXPECT_TRUE(after.count(path) == 1) << "removed: " << path;
+    EXPECT_TRUE(mine.existsAsFile()) << "the user's preset stays";
+    EXPECT_FALSE(uninstallEntry("DisplayName").contains("Lowmancer")) << "no longer in the programs list";
+}
+
+// The Standalone starts under Wine, shows its window (build/host-windows-standalone.png) and quits
+// cleanly when its window's close button is clicked.
+TEST(Windows, TheStandaloneStartsShowsItsWindowAndQuits)
+{
+    requireBuilds();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "ctest runs this under Xvfb";
+    wine::prefix();
+    juce::ChildProcess standalone;
+    ASSERT_TRUE(standalone.start(juce::StringArray{"wine", wine::x64().standalone().getFullPathName()}, 0));
+    juce::Rectangle<int> window;
+    pumpUntil(
+        [&]
+        {
+            juce::ChildProcess search;
+            if (!search.start(juce::StringArray{"xdotool", "search", "--name", "^Lowmancer$",
+                                                "getwindowgeometry", "--shell", "%1"}))
+                return false;
+            juce::StringPairArray geometry;
+            juce::StringArray lines;
+            lines.addLines(search.readAllProcessOutput());
+            for (const auto& line : lines)
+                geometry.set(line.upToFirstOccurrenceOf("=", false, false),
+                             line.fromFirstOccurrenceOf("=", false, false));
+            window = {geometry["X"].getIntValue(), geometry["Y"].getIntValue(),
+                      geometry["WIDTH"].getIntValue(), geometry["HEIGHT"].getIntValue()};
+            return window.getWidth() >= 640;
+        });
+    ASSERT_GE(window.getWidth(), 640) << "a window named Lowmancer";
+    const auto photo = binaryDir.getChildFile("host-windows-standalone.png");
+    juce::Image image;
+    pumpUntil(
+        [&]
+        {
+            image =
+                screenshot(photo, window.getRight(), window.getBottom()).getClippedImage(window).createCopy();
+            return countPixels(image, juce::Colour(0xff1c91ab)) > 2000;
+        });
+    if (image.isValid())
+    {
+        photo.deleteFile();
+        juce::FileOutputStream out(photo);
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    }
+    EXPECT_GT(countPixels(image, juce::Colour(0xff1c91ab)), 2000) << "the preset name box";
+    EXPECT_GT(countPixels(image, juce::Colour(0xff191919)), 20000) << "panel bodies and footer";
+
+    // The title bar's close button, 19 pixels in from the right and 13 down; the first click may
+    // only bring the window forward.
+    for (int attempt = 0; attempt < 3 && standalone.isRunning(); ++attempt)
+    {
+        xdotool({"mousemove", juce::String(window.getRight() - 19), juce::String(window.getY() + 13), "sleep",
+                 "0.5", "mousedown", "1", "sleep", "0.3", "mouseup", "1"});
+        standalone.waitForProcessToFinish(5000);
+    }
+    ASSERT_TRUE(standalone.waitForProcessToFinish(30000)) << "it quits";
+    EXPECT_EQ(standalone.getExitCode(), 0u);
 }

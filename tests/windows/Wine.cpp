@@ -21,11 +21,25 @@ Outcome runToEnd(const juce::StringArray& command, int timeoutMs)
     Outcome outcome;
     if (!process.start(command))
         return outcome;
-    outcome.output = process.readAllProcessOutput();
-    if (process.waitForProcessToFinish(timeoutMs))
-        outcome.exitCode = static_cast<int>(process.getExitCode());
-    else
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
+    char buffer[4096];
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const int n = process.readProcessOutput(buffer, sizeof buffer);
+        if (n > 0)
+            outcome.output += juce::String::fromUTF8(buffer, n);
+        else if (!process.isRunning())
+            break;
+        else
+            juce::Thread::sleep(20);
+    }
+    if (process.isRunning())
+    {
         process.kill();
+        outcome.output += "\n(stopped after " + juce::String(timeoutMs) + " ms)";
+        return outcome;
+    }
+    outcome.exitCode = static_cast<int>(process.getExitCode());
     return outcome;
 }
 } // namespace
@@ -45,11 +59,13 @@ juce::File prefix()
     static const juce::File folder = []
     {
         const auto made = juce::File(LOWMANCER_BINARY_DIR).getChildFile("windows-prefix");
-        made.deleteRecursively();
         ::setenv("WINEPREFIX", made.getFullPathName().toRawUTF8(), 1);
+        runToEnd({"wineserver", "--kill"}, 30000); // whatever an earlier run left running there
+        made.deleteRecursively();
         ::setenv("WINEDEBUG", "-all", 1);
-        // No offer to download Wine's .NET and HTML engines: a dialog nobody answers.
-        ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+        // No offer to download Wine's .NET and HTML engines (a dialog nobody answers), and no
+        // Start-menu entries copied into the Linux desktop's menus (Wine's menu builder).
+        ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=;winemenubuilder.exe=d", 1);
         runToEnd({"wineboot", "--init"}, 300000);
         runToEnd({"wineserver", "--wait"}, 300000);
         return made;
@@ -114,6 +130,8 @@ Session::~Session()
     if (child > 0)
     {
         send("quit");
+        ::close(toChild); // and no more input
+        toChild = -1;
         // The program ends within a few seconds; one that does not is stopped.
         for (int i = 0; i < 100; ++i)
         {
