@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 # What `make demo` shows and `make install` installs; `make test` builds everything else as well.
 DEMO_TARGETS = Lowmancer_VST3 Lowmancer_VST Lowmancer_LV2 Lowmancer_Standalone lowmancer-render lowmancer-snapshot
 
-.PHONY: all bootstrap configure build build-demo test demo install uninstall package clean format
+.PHONY: all bootstrap configure build build-demo test demo install uninstall package windows clean format
 
 all: build
 
@@ -34,6 +34,10 @@ uninstall:
 
 package: build-demo
 	@scripts/package $(BUILD_DIR)
+
+# The Windows builds (MinGW-w64), the installer and the zip: build/Lowmancer-<version>-windows-*.
+windows: configure
+	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target lowmancer_windows
 
 demo: install
 	@scripts/demo $(BUILD_DIR)

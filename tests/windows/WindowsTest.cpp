@@ -323,6 +323,60 @@ TEST(Windows, TheRendererWritesTheSameBytesAsOnLinux)
     }
 }
 
+// What the Linux renderer refuses, lowmancer-render.exe refuses too, with the same exit code and
+// the same reason, and it leaves the output as it was.
+TEST(Windows, TheRendererRefusesWhatLinuxRefuses)
+{
+    requireBuilds();
+    const auto folder = workFolder("renderer-refusals");
+    const auto input = demoSignal(folder, 44100.0);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE(input.loadFileAsData(whole));
+    const auto cut = folder.getChildFile("cut-short.wav");
+    ASSERT_TRUE(cut.replaceWithData(whole.getData(), whole.getSize() / 2));
+    const auto kept = folder.getChildFile("kept.wav");
+    ASSERT_TRUE(kept.replaceWithText("a file the user keeps"));
+    const auto aFolder = folder.getChildFile("a-folder.wav");
+    ASSERT_TRUE(aFolder.createDirectory());
+    const struct
+    {
+        const char* name;
+        juce::File in, out;
+        const char* reason;
+    } cases[] = {{"missing input", folder.getChildFile("none.wav"), kept, nullptr},
+                 {"input cut short", cut, kept, "cut short"},
+                 {"output is a folder", input, aFolder, "is a directory"},
+                 {"output is the input", input, input, "it is the input file"},
+                 {"output named .mp3", input, folder.getChildFile("out.mp3"), ".wav"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::ChildProcess linux;
+        ASSERT_TRUE(linux.start(
+            juce::StringArray{host::rendererPath(), c.in.getFullPathName(), c.out.getFullPathName()}));
+        const auto linuxSays = linux.readAllProcessOutput();
+        linux.waitForProcessToFinish(60000);
+        const auto linuxCode = static_cast<int>(linux.getExitCode());
+        EXPECT_NE(linuxCode, 0);
+        for (const auto& build : {wine::x64(), wine::x86()})
+        {
+            const auto windows = wine::run(
+                {build.renderer().getFullPathName(), wine::windowsPath(c.in), wine::windowsPath(c.out)});
+            EXPECT_EQ(windows.exitCode, linuxCode) << windows.output;
+            if (c.reason != nullptr)
+            {
+                EXPECT_TRUE(linuxSays.contains(c.reason)) << linuxSays;
+                EXPECT_TRUE(windows.output.contains(c.reason)) << windows.output;
+            }
+        }
+        EXPECT_EQ(kept.loadFileAsString(), "a file the user keeps");
+        juce::MemoryBlock now;
+        EXPECT_TRUE(input.loadFileAsData(now) && now == whole) << "the input is untouched";
+    }
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "*.part").size(), 0)
+        << "no temporary file left";
+}
+
 // The Windows plug-ins in a Windows host, every parameter set by the host as automation sets it,
 // give the Linux renderer's samples bit for bit: settings, every factory preset, another rate and
 // block length.
@@ -381,6 +435,14 @@ TEST_P(WindowsPlugins, StatesCrossBetweenLinuxAndWindows)
     const auto resaved = folder.getChildFile("resaved-on-windows.state");
     ASSERT_EQ(session.send("save-state " + wine::windowsPath(resaved).quoted()), "ok");
     EXPECT_TRUE(fileBytesEqual(fromLinux, resaved)) << "the document Windows saves again";
+
+    // A document that is not one changes nothing and takes nothing down.
+    const auto garbage = folder.getChildFile("garbage.state");
+    juce::MemoryBlock noise(4096);
+    juce::Random(7).fillBitsRandomly(noise.getData(), noise.getSize());
+    ASSERT_TRUE(garbage.replaceWithData(noise.getData(), noise.getSize()));
+    ASSERT_EQ(session.send("load-state " + wine::windowsPath(garbage).quoted()), "ok");
+    EXPECT_TRUE(session.send("get Cutoff").contains(" 2345 Hz")) << "the state before";
 
     // Windows to Linux.
     ASSERT_TRUE(session.send(plugin.loadCommand(48000.0, 512)).startsWith("ok"));

@@ -1,5 +1,6 @@
 #include "Wine.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -15,31 +18,47 @@ namespace wine
 
 namespace
 {
+// Wine's first program after a pause starts the prefix's services, which inherit its standard
+// output: a pipe would never reach its end. The output goes to a file instead.
 Outcome runToEnd(const juce::StringArray& command, int timeoutMs)
 {
-    juce::ChildProcess process;
     Outcome outcome;
-    if (!process.start(command))
+    const juce::TemporaryFile output(".log");
+    std::vector<std::string> words;
+    for (const auto& word : command)
+        words.push_back(word.toStdString());
+    std::vector<char*> arguments;
+    for (auto& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.getFile().getFullPathName().toRawUTF8(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const bool started =
+        ::posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
         return outcome;
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    char buffer[4096];
-    while (juce::Time::getMillisecondCounter() < end)
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0)
     {
-        const int n = process.readProcessOutput(buffer, sizeof buffer);
-        if (n > 0)
-            outcome.output += juce::String::fromUTF8(buffer, n);
-        else if (!process.isRunning())
-            break;
-        else
-            juce::Thread::sleep(20);
+        if (juce::Time::getMillisecondCounter() >= end)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            outcome.output =
+                output.getFile().loadFileAsString() + "\n(stopped after " + juce::String(timeoutMs) + " ms)";
+            return outcome;
+        }
+        ::usleep(20000);
     }
-    if (process.isRunning())
-    {
-        process.kill();
-        outcome.output += "\n(stopped after " + juce::String(timeoutMs) + " ms)";
-        return outcome;
-    }
-    outcome.exitCode = static_cast<int>(process.getExitCode());
+    outcome.output = output.getFile().loadFileAsString();
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
 }
 } // namespace
