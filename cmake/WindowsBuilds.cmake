@@ -12,7 +12,7 @@ if(NOT LOWMANCER_MINGW64_CXX OR NOT LOWMANCER_MINGW32_CXX OR NOT LOWMANCER_MAKEN
     return()
 endif()
 
-include(ExternalProject)
+include(${CMAKE_CURRENT_LIST_DIR}/SubBuild.cmake)
 foreach(arch x64 x86)
     set(dir "${PROJECT_BINARY_DIR}/windows-${arch}")
     if(arch STREQUAL "x64")
@@ -22,18 +22,14 @@ foreach(arch x64 x86)
         set(toolchain i686-w64-mingw32)
         set(targets Lowmancer_VST lowmancer-render lowmancer_windows_host)
     endif()
-    ExternalProject_Add(lowmancer_windows_${arch}
+    lowmancer_add_sub_build(lowmancer_windows_${arch}
         SOURCE_DIR "${PROJECT_SOURCE_DIR}"
         BINARY_DIR "${dir}"
-        CMAKE_GENERATOR Ninja
+        TARGETS ${targets}
         CMAKE_ARGS
             -DCMAKE_BUILD_TYPE=Release
             -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}.cmake
-            -DJUCE_DIR=${JUCE_DIR}
-        BUILD_COMMAND ${CMAKE_COMMAND} --build "${dir}" --target ${targets}
-        INSTALL_COMMAND ""
-        BUILD_ALWAYS ON
-        USES_TERMINAL_BUILD ON)
+            -DJUCE_DIR=${JUCE_DIR})
 endforeach()
 
 set(LOWMANCER_WINDOWS_SETUP "${PROJECT_BINARY_DIR}/Lowmancer-${PROJECT_VERSION}-windows-setup.exe")

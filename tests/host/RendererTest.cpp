@@ -1,4 +1,5 @@
 #include "../support/Noise.h"
+#include "../support/Spawn.h"
 #include "../support/WavFiles.h"
 #include "PluginHost.h"
 
@@ -43,23 +44,8 @@ Finished runMeasured(const juce::StringArray& command, const juce::File& folder,
 {
     Finished finished;
     const auto log = folder.getNonexistentChildFile("output", ".txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.getFullPathName().toRawUTF8(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> strings;
-    for (const auto& argument : command)
-        strings.push_back(argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : strings)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = testing_support::spawnWithOutputIn(command, log);
+    if (pid < 0)
         return finished;
     if (whileRunning)
         whileRunning(pid);

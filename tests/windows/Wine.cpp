@@ -1,6 +1,7 @@
 #include "Wine.h"
 
-#include <fcntl.h>
+#include "../support/Spawn.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -24,24 +25,8 @@ Outcome runToEnd(const juce::StringArray& command, int timeoutMs)
 {
     Outcome outcome;
     const juce::TemporaryFile output(".log");
-    std::vector<std::string> words;
-    for (const auto& word : command)
-        words.push_back(word.toStdString());
-    std::vector<char*> arguments;
-    for (auto& word : words)
-        arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.getFile().getFullPathName().toRawUTF8(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const bool started =
-        ::posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started)
+    const pid_t pid = testing_support::spawnWithOutputIn(command, output.getFile());
+    if (pid < 0)
         return outcome;
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
     int status = 0;
