@@ -10,17 +10,21 @@
 #   JUCE 7.0.5 replaces MinGW's __uuidof with its own emulation on 32-bit, which its accessibility
 #   code cannot compile with (IID_PPV_ARGS takes the interface from an expression). The copy uses
 #   MinGW's own emulation on 32-bit as on 64-bit.
-# - juce_win32_Windowing.cpp (with juce_gui_basics.cpp): where DirectX Graphics cannot be set up
-#   (seen under Wine without its 32-bit OpenGL), JUCE 7.0.5 reads through a null factory as the
-#   first window opens, which takes the host down with the plug-in. The copy checks for it; such
-#   a window opens and draws once (the framework repaints on the display's frames).
+# - juce_win32_Windowing.cpp (with juce_gui_basics.cpp): JUCE 7.0.5 holds every repaint until
+#   DirectX Graphics reports the display's next frame, and where it reports none (under Wine,
+#   whose outputs do not match the windows' monitors) a window, a menu or an alert draws once and
+#   never again. The copy hands each repaint to Windows at once, as JUCE did before 7.0.3 (Windows
+#   gathers them into one paint when the message queue is idle). And where DirectX Graphics cannot
+#   be set up at all (seen under Wine without its 32-bit OpenGL), JUCE reads through a null
+#   factory as the first window opens, which takes the host down with the plug-in: the copy
+#   checks for it.
 
 get_target_property(lowmancer_juce_modules juce_core INTERFACE_JUCE_MODULE_PATH)
 set(lowmancer_framework_copies "${CMAKE_BINARY_DIR}/framework/modules")
 
 # Copies the framework's MODULE/FILE to build/framework/modules with each REPLACE pair applied
-# (each must match) and its other relative includes made absolute, so that they still find
-# Debian's files; OUT names the copy.
+# (each must match; no semicolons, which would split the list) and its other relative includes
+# made absolute, so that they still find Debian's files; OUT names the copy.
 function(lowmancer_framework_copy out file)
     cmake_parse_arguments(ARG "" "" "REPLACE" ${ARGN})
     set(original "${lowmancer_juce_modules}/${file}")
@@ -57,6 +61,8 @@ lowmancer_framework_copy(lowmancer_graphics_unit juce_graphics/juce_graphics.cpp
 lowmancer_compile_module_from(juce_graphics "${lowmancer_graphics_unit}")
 
 lowmancer_framework_copy(lowmancer_windowing_unit juce_gui_basics/native/juce_win32_Windowing.cpp REPLACE
+    "deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer())"
+    "deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer()), dispatchDeferredRepaints()"
     "while (factory->EnumAdapters" "while (factory != nullptr && factory->EnumAdapters")
 lowmancer_framework_copy(lowmancer_gui_basics_unit juce_gui_basics/juce_gui_basics.cpp REPLACE
     "#include \"native/juce_win32_Windowing.cpp\"" "#include \"${lowmancer_windowing_unit}\"")

@@ -58,13 +58,6 @@ LowmancerAudioProcessorEditor::~LowmancerAudioProcessorEditor()
 
 void LowmancerAudioProcessorEditor::timerCallback()
 {
-#if JUCE_WINDOWS
-    // The framework's Windows windows paint what changed at the display's next frame, which its
-    // DirectX Graphics watch reports; where that reports none (seen under Wine), nothing would be
-    // painted again after the window first shows. Pending repaints are handed over here as well.
-    if (auto* peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
-#endif
     content.getFooter().refreshPresetName();
     if (sizeRemindersLeft > 0 && --ticksToSizeReminder <= 0)
     {

@@ -778,3 +778,46 @@ TEST(Windows, TheStandaloneStartsShowsItsWindowAndQuits)
     ASSERT_TRUE(standalone.waitForProcessToFinish(30000)) << "it quits";
     EXPECT_EQ(standalone.getExitCode(), 0u);
 }
+
+// "GO TO CRASH LOG", clicked in the VST3's window, writes the diagnostics log where Windows keeps
+// roaming application data (%APPDATA%\Tessa Line), in lines ending CR LF with Windows' own
+// figures. (The framework shows it through the shell's SHOpenFolderAndSelectItems, for which no
+// Explorer appears under Wine 8: that part is not seen here.)
+TEST(Windows, TheDiagnosticsLogGoesToAppData)
+{
+    requireBuilds();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "ctest runs this under Xvfb";
+    wine::appData().getChildFile("Tessa_Line/Lowmancer.settings").deleteFile(); // the window at 100 %
+    const auto log = wine::appData().getChildFile("Tessa Line/LowmancerLog.txt");
+    log.deleteFile();
+    {
+        wine::Session session(wine::x64().host());
+        ASSERT_TRUE(session.send(windowsPlugins[0].loadCommand(48000.0, 512)).startsWith("ok"));
+        ASSERT_EQ(session.send("open-editor"), "ok 640 400");
+        photograph("vst3-log", 640, 400);
+        // The gear, then "GO TO CRASH LOG", the menu's fourth item (18 pixels an item at 100 %).
+        const char* const steps[][2] = {
+            {"245", "378"}, {"302", "395"}, {"302", "420"}, {"302", "445"}, {"302", "451"}};
+        for (const auto* step : steps)
+        {
+            xdotool({"mousemove", step[0], step[1]});
+            runFor(600);
+            if (step == steps[0])
+            {
+                xdotool({"click", "1"});
+                runFor(600);
+            }
+        }
+        const auto menu = screenshot(binaryDir.getChildFile("host-windows-log-menu.png"), 640, 700);
+        EXPECT_FALSE(highlightedRows(menu, 430).isEmpty()) << "the item under the pointer is lit";
+        xdotool({"click", "1"});
+        pumpUntil([&] { return log.loadFileAsString().contains("Memory : "); }); // written line by line
+        ASSERT_TRUE(log.existsAsFile()) << log.getFullPathName();
+        const auto text = log.loadFileAsString();
+        EXPECT_TRUE(text.contains("Windows")) << text;
+        EXPECT_TRUE(text.contains("Memory : ")) << text;
+        EXPECT_TRUE(text.contains("\r\n")) << "Windows line ends";
+        EXPECT_FALSE(text.replace("\r\n", "").containsChar('\n')) << "no bare line feeds";
+    }
+    wine::stopPrograms(); // whatever the shell started to show the file
+}

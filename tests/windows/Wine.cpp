@@ -105,6 +105,12 @@ void waitForPrograms()
     runToEnd({"wineserver", "--wait"}, 300000);
 }
 
+void stopPrograms()
+{
+    prefix();
+    runToEnd({"wineserver", "--kill"}, 30000);
+}
+
 Session::Session(const juce::File& program)
 {
     prefix();

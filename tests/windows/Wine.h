@@ -59,6 +59,9 @@ Outcome run(const juce::StringArray& command, int timeoutMs = 180000);
 // Waits until every Windows program of the prefix has ended.
 void waitForPrograms();
 
+// Ends every Windows program of the prefix at once.
+void stopPrograms();
+
 // A Windows program spoken to a line at a time on its standard input, answering a line each.
 class Session
 {
