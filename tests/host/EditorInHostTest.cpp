@@ -147,21 +147,8 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->getWidth(), 640);
 
-    // The gear in the footer, then "WINDOW SIZE" (the menu's last item, below the window), then
-    // "200%", the last of the submenu that opens beside it downwards. The plug-in answers the pointer through
-    // the host's message loop, which runs between the steps as it would between a user's movements.
-    const char* const steps[][2] = {
-        {"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
-    for (const auto* step : steps)
-    {
-        xdotool({"mousemove", step[0], step[1]});
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
-        if (step == steps[0] || step == steps[4])
-        {
-            xdotool({"click", "1"});
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
-        }
-    }
+    // The plug-in answers the pointer through the host's message loop, which runs between the steps.
+    chooseTwoHundredPercent();
     pumpUntil([&] { return editor->getWidth() == 1280 && editor->getHeight() == 800; });
     EXPECT_EQ(editor->getWidth(), 1280) << "the host's window follows the plug-in's";
     EXPECT_EQ(editor->getHeight(), 800);

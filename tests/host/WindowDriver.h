@@ -97,6 +97,36 @@ inline void drag(juce::Point<int> from, std::initializer_list<juce::Point<int>> 
     runFor(200);
 }
 
+// A hand on the display: the pointer to each point in turn (window pixels), the host's message
+// loop running 600 ms after each move, as it would between a user's movements, and a click at the
+// points marked.
+struct PointerStep
+{
+    int x, y;
+    bool click = false;
+};
+
+inline void walkPointer(std::initializer_list<PointerStep> steps)
+{
+    for (const auto& step : steps)
+    {
+        xdotool({"mousemove", juce::String(step.x), juce::String(step.y)});
+        runFor(600);
+        if (step.click)
+        {
+            xdotool({"click", "1"});
+            runFor(600);
+        }
+    }
+}
+
+// At 100 %: the gear in the footer, then "WINDOW SIZE" (the menu's last item, below the window),
+// then "200%", the last of the submenu that opens beside it downwards.
+inline void chooseTwoHundredPercent()
+{
+    walkPointer({{245, 378, true}, {280, 486}, {400, 486}, {495, 486}, {495, 558, true}});
+}
+
 inline int countPixels(const juce::Image& image, juce::Colour colour)
 {
     int n = 0;

@@ -8,14 +8,16 @@
 //   set NAME NORMALISED                  -> ok        (as a host's automation would; 0xXXXXXXXX
 //                                                     gives the float's bits, exactly)
 //   get NAME                             -> ok NORMALISED TEXT
-//   render IN.wav OUT.wav                -> ok        (32-bit float WAV, from a fresh start)
+//   render IN.wav OUT.wav                -> ok        (32-bit float WAV at the load's rate, from a
+//                                                     fresh start)
 //   save-state FILE | load-state FILE    -> ok
 //   open-editor                          -> ok WIDTH HEIGHT   (a window at the screen's top left)
 //   editor-size                          -> ok WIDTH HEIGHT
 //   close-editor | unload                -> ok
 //   quit
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "../support/WavFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
@@ -153,16 +155,14 @@ private:
 
     juce::String render(const juce::File& in, const juce::File& out)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(in));
-        if (reader == nullptr)
+        auto audio = testing_support::readWav(in);
+        if (audio.getNumSamples() == 0)
             return "error cannot read " + in.getFullPathName();
-        const int channels = static_cast<int>(reader->numChannels);
-        juce::AudioBuffer<float> audio(2, static_cast<int>(reader->lengthInSamples));
-        reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
-        if (channels == 1)
+        if (audio.getNumChannels() == 1)
+        {
+            audio.setSize(2, audio.getNumSamples(), true);
             audio.copyFrom(1, 0, audio, 0, 0, audio.getNumSamples());
+        }
 
         // From a fresh start, as the offline renderer begins.
         plugin->releaseResources();
@@ -174,19 +174,9 @@ private:
             juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), 2, start, n);
             plugin->processBlock(block, midi);
         }
-
-        out.deleteFile();
-        auto stream = out.createOutputStream();
-        if (stream == nullptr)
-            return "error cannot write " + out.getFullPathName();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), reader->sampleRate, 2, 32, {}, 0));
-        if (writer == nullptr)
-            return "error no WAV writer";
-        stream.release();
-        return writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples()) ? "ok"
-                                                                                   : "error write failed";
+        return testing_support::writeWav(out, audio, sampleRate)
+                   ? "ok"
+                   : "error cannot write " + out.getFullPathName();
     }
 
     juce::String openEditor()

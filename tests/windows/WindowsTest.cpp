@@ -119,14 +119,23 @@ juce::File demoSignal(const juce::File& folder, double sampleRate)
     return file;
 }
 
-// The Linux renderer's output for one case: every parameter set, in real units.
-juce::File renderOnLinux(const Case& c, const juce::File& folder)
+// The Linux renderer's inputs and outputs, made once a run for every plug-in compared with them.
+juce::File linuxRenders()
 {
-    const auto out = folder.getChildFile("linux-" + c.name + ".wav");
+    static const auto folder = workFolder("linux-renders");
+    return folder;
+}
+
+// The Linux renderer's output for one case: every parameter set, in real units.
+juce::File renderOnLinux(const Case& c)
+{
+    const auto out = linuxRenders().getChildFile("linux-" + c.name + ".wav");
+    if (out.existsAsFile())
+        return out;
     juce::StringArray command{host::rendererPath(), "--block", juce::String(c.block)};
     for (const auto& [id, value] : c.values)
         command.addArray({"--set", id + "=" + value});
-    command.addArray({demoSignal(folder, c.sampleRate).getFullPathName(), out.getFullPathName()});
+    command.addArray({demoSignal(linuxRenders(), c.sampleRate).getFullPathName(), out.getFullPathName()});
     host::run(command);
     return out;
 }
@@ -310,10 +319,8 @@ TEST(Windows, TheRendererWritesTheSameBytesAsOnLinux)
             const auto windows =
                 folder.getChildFile(juce::String(build.is64Bit ? "x64-" : "x86-") + r.name + ".wav");
             juce::StringArray windowsCommand{build.renderer().getFullPathName()};
-            for (const auto& a : r.arguments)
-                windowsCommand.add(a == r.arguments[1] && r.arguments[0] == "--preset"
-                                       ? wine::windowsPath(juce::File(a))
-                                       : a);
+            for (const auto& a : r.arguments) // a preset file is named as Windows names it
+                windowsCommand.add(juce::File::isAbsolutePath(a) ? wine::windowsPath(juce::File(a)) : a);
             windowsCommand.addArray({wine::windowsPath(input), wine::windowsPath(windows)});
             const auto outcome = wine::run(windowsCommand);
             ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
@@ -390,15 +397,16 @@ TEST_P(WindowsPlugins, SameSamplesAsTheLinuxRenderer)
     for (const auto& c : renderCases())
     {
         SCOPED_TRACE(c.name);
-        const auto expected = renderOnLinux(c, folder);
+        const auto expected = renderOnLinux(c);
         ASSERT_TRUE(session.send(plugin.loadCommand(c.sampleRate, c.block)).startsWith("ok Lowmancer"));
         for (const auto& info : lowmancer::parameterTable())
             ASSERT_EQ(session.send(juce::String("set ") + juce::String(info.name).quoted() + " " +
                                    normalised(info, c.values.at(info.id))),
                       "ok");
         const auto actual = folder.getChildFile("windows-" + c.name + ".wav");
-        ASSERT_EQ(session.send("render " + wine::windowsPath(demoSignal(folder, c.sampleRate)).quoted() +
-                               " " + wine::windowsPath(actual).quoted()),
+        ASSERT_EQ(session.send("render " +
+                               wine::windowsPath(demoSignal(linuxRenders(), c.sampleRate)).quoted() + " " +
+                               wine::windowsPath(actual).quoted()),
                   "ok");
         const auto d = compare(expected, actual);
         EXPECT_TRUE(d.sameLength);
@@ -591,19 +599,7 @@ TEST(Windows, TheWindowLooksAsOnLinuxAndAnswersThePointer)
     EXPECT_GT(cutoffAfter, cutoffBefore + 0.05f) << "the drag reached the knob";
     ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
 
-    // The gear, "WINDOW SIZE", "200%".
-    const char* const steps[][2] = {
-        {"245", "378"}, {"280", "486"}, {"400", "486"}, {"495", "486"}, {"495", "558"}};
-    for (const auto* step : steps)
-    {
-        xdotool({"mousemove", step[0], step[1]});
-        runFor(600);
-        if (step == steps[0] || step == steps[4])
-        {
-            xdotool({"click", "1"});
-            runFor(600);
-        }
-    }
+    chooseTwoHundredPercent();
     pumpUntil([&] { return session.send("editor-size") == "ok 1280 800"; });
     ASSERT_EQ(session.send("editor-size"), "ok 1280 800");
     const auto at200 = photograph("vst3-200", 1280, 800);
@@ -796,18 +792,7 @@ TEST(Windows, TheDiagnosticsLogGoesToAppData)
         ASSERT_EQ(session.send("open-editor"), "ok 640 400");
         photograph("vst3-log", 640, 400);
         // The gear, then "GO TO CRASH LOG", the menu's fourth item (18 pixels an item at 100 %).
-        const char* const steps[][2] = {
-            {"245", "378"}, {"302", "395"}, {"302", "420"}, {"302", "445"}, {"302", "451"}};
-        for (const auto* step : steps)
-        {
-            xdotool({"mousemove", step[0], step[1]});
-            runFor(600);
-            if (step == steps[0])
-            {
-                xdotool({"click", "1"});
-                runFor(600);
-            }
-        }
+        walkPointer({{245, 378, true}, {302, 395}, {302, 420}, {302, 445}, {302, 451}});
         const auto menu = screenshot(binaryDir.getChildFile("host-windows-log-menu.png"), 640, 700);
         EXPECT_FALSE(highlightedRows(menu, 430).isEmpty()) << "the item under the pointer is lit";
         xdotool({"click", "1"});

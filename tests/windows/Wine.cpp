@@ -2,6 +2,7 @@
 
 #include "../support/Spawn.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -67,9 +68,11 @@ juce::File prefix()
         runToEnd({"wineserver", "--kill"}, 30000); // whatever an earlier run left running there
         made.deleteRecursively();
         ::setenv("WINEDEBUG", "-all", 1);
-        // No offer to download Wine's .NET and HTML engines (a dialog nobody answers), and no
-        // Start-menu entries copied into the Linux desktop's menus (Wine's menu builder).
-        ::setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=;winemenubuilder.exe=d", 1);
+        // No offer to download Wine's .NET and HTML engines (a dialog nobody answers), no Start-menu
+        // entries copied into the Linux desktop's menus (Wine's menu builder), and no sound card:
+        // the machine's own sound server (PulseAudio, JACK's ALSA bridge) is never opened.
+        ::setenv("WINEDLLOVERRIDES",
+                 "mscoree=;mshtml=;winemenubuilder.exe=d;winepulse.drv=d;winealsa.drv=d;wineoss.drv=d", 1);
         runToEnd({"wineboot", "--init"}, 300000);
         runToEnd({"wineserver", "--wait"}, 300000);
         return made;
@@ -115,7 +118,8 @@ Session::Session(const juce::File& program)
 {
     prefix();
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0)
+    // Only the child's copies (its standard input and output) outlive this side's later spawns.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
         return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
