@@ -15,6 +15,7 @@ FooterCommands::FooterCommands(const EditorContext& context)
     : library(context.presets)
     , history(context.history)
     , lfosFollowSong(context.lfosFollowSong)
+    , hostHasSong(context.hostHasSong)
     , showModulation(windowsettings::loadShowModulation())
 {
     random.setSeedRandomly();
@@ -129,8 +130,12 @@ void FooterCommands::saveTo(const juce::File& chosen, juce::Component* owner)
     }
     // The previous preset stays current; say why nothing was saved.
     lastSaveError = result.getErrorMessage();
+    // A refused name is said in words; a failed write also names the file.
+    const bool nameRefused = presets::checkPresetName(presets::withPresetExtension(chosen)).failed();
     juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                           lastSaveError + "\n" + chosen.getFullPathName(), "OK", owner);
+                                           nameRefused ? lastSaveError
+                                                       : lastSaveError + "\n" + chosen.getFullPathName(),
+                                           "OK", owner);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,7 +151,10 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
     menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
 
     juce::PopupMenu sizes;
-    for (const int percent : windowsettings::windowSizes)
+    const auto offered = windowSizesOffered
+                             ? windowSizesOffered()
+                             : std::vector<int>(windowsettings::windowSizes.begin(), windowsettings::windowSizes.end());
+    for (const int percent : offered)
         sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
                       percent == currentWindowSize);
     menu.addSubMenu("WINDOW SIZE", sizes);
@@ -154,7 +162,10 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
     menu.addItem(undoItem, ("UNDO " + history.getUndoName()).trim(), history.canUndo());
     menu.addItem(redoItem, ("REDO " + history.getRedoName()).trim(), history.canRedo());
     menu.addItem(showModulationItem, "SHOW MODULATION", true, showModulation);
-    menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", true, lfosFollowSong.load());
+    // Without a song the item stays (where a user looks for it), greyed, with the reason below it.
+    menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", hostHasSong, hostHasSong && lfosFollowSong.load());
+    if (!hostHasSong)
+        menu.addItem(noSongLine, "  NO SONG HERE: SYNCED LFOS FOLLOW THE TEMPO IN THE TITLE BAR", false);
     menu.addItem(restoreFactoryPresetsItem, "RESTORE FACTORY PRESETS");
     return menu;
 }

@@ -26,6 +26,7 @@ public:
         redoItem = 6,
         showModulationItem = 7,
         lfosFollowSongItem = 8,
+        noSongLine = -11,
         restoreFactoryPresetsItem = 9,
         versionLine = -10,
         // The "WINDOW SIZE" submenu's items are this plus the size in percent.
@@ -46,6 +47,9 @@ public:
     // The window size the configuration menu ticks, and who is told when the user picks one.
     void setWindowSize(int percent) noexcept { windowSize = percent; }
     std::function<void(int percent)> onWindowSizeChosen;
+    // The sizes the "WINDOW SIZE" submenu offers (those that fit the window's display); all of them
+    // unless told.
+    std::function<std::vector<int>()> windowSizesOffered;
 
     // Whether modulated knobs show their modulation (the user's choice, kept beside the window
     // size), and who is told when it changes.
@@ -77,6 +81,7 @@ private:
     PresetLibrary& library;
     EditHistory& history;
     std::atomic<bool>& lfosFollowSong;
+    const bool hostHasSong;
     bool showModulation;
     juce::Random random;
 

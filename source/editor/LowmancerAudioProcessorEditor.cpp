@@ -11,7 +11,8 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
                                                              const EditorContext& context)
     : AudioProcessorEditor(p)
     , history(context.history)
-    , windowSize(windowsettings::loadWindowSize())
+    , preferredSize(windowsettings::loadWindowSize())
+    , windowSize(preferredSize)
     , content(context)
 {
     setLookAndFeel(&content.getLook());
@@ -19,6 +20,7 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
 
     addAndMakeVisible(content);
     content.getFooter().getCommands().onWindowSizeChosen = [this](int percent) { setWindowSize(percent); };
+    content.getFooter().getCommands().windowSizesOffered = [this] { return sizesOffered(); };
     // Not a parameter: tell the host that the instance's state changed, so a project saves it.
     content.getFooter().getCommands().onLfoPhaseChanged = [this] {
         processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged(true));
@@ -27,6 +29,8 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
     // Keys reach the window wherever in it the user clicked last.
     setWantsKeyboardFocus(true);
 
+    windowSize = windowsettings::sizeToUse(preferredSize, displayArea().getWidth(), displayArea().getHeight(),
+                                           hostScale());
     applyWindowSize();
     startTimer(pollMilliseconds);
 }
@@ -59,6 +63,8 @@ LowmancerAudioProcessorEditor::~LowmancerAudioProcessorEditor()
 void LowmancerAudioProcessorEditor::timerCallback()
 {
     content.getFooter().refreshPresetName();
+    if (displayArea() != lastDisplayArea)
+        fitToDisplay();
     if (sizeRemindersLeft > 0 && --ticksToSizeReminder <= 0)
     {
         --sizeRemindersLeft;
@@ -81,10 +87,42 @@ void LowmancerAudioProcessorEditor::setScaleFactor(float newScale)
     AudioProcessorEditor::setScaleFactor(newScale > 0.0f && std::isfinite(newScale) ? newScale : 1.0f);
 }
 
+juce::Rectangle<int> LowmancerAudioProcessorEditor::displayArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display =
+        isShowing() ? displays.getDisplayForRect(getScreenBounds()) : displays.getPrimaryDisplay();
+    // No display known (no desktop at all): nothing to fit.
+    return display != nullptr ? display->userArea : juce::Rectangle<int>(0, 0, 1 << 16, 1 << 16);
+}
+
+double LowmancerAudioProcessorEditor::hostScale() const
+{
+    return std::sqrt(std::abs(static_cast<double>(getTransform().getDeterminant())));
+}
+
+std::vector<int> LowmancerAudioProcessorEditor::sizesOffered() const
+{
+    const auto area = displayArea();
+    return windowsettings::sizesThatFit(area.getWidth(), area.getHeight(), hostScale());
+}
+
+void LowmancerAudioProcessorEditor::fitToDisplay()
+{
+    lastDisplayArea = displayArea();
+    const int fitting = windowsettings::sizeToUse(preferredSize, lastDisplayArea.getWidth(),
+                                                  lastDisplayArea.getHeight(), hostScale());
+    if (fitting == windowSize)
+        return;
+    windowSize = fitting;
+    applyWindowSize();
+}
+
 void LowmancerAudioProcessorEditor::setWindowSize(int percent)
 {
     if (!windowsettings::isWindowSize(percent))
         return;
+    preferredSize = percent;
     windowSize = percent;
     windowsettings::saveWindowSize(percent);
     applyWindowSize();

@@ -33,7 +33,8 @@ public:
     void setScaleFactor(float newScale) override;
 
     // The window size in percent, one of `windowsettings::windowSizes`. Choosing one remembers it
-    // for every new window of this user.
+    // for every new window of this user; a window whose display is too small for the remembered
+    // size takes the largest that fits, and the menu offers only those.
     int getWindowSize() const noexcept { return windowSize; }
     void setWindowSize(int percent);
 
@@ -42,11 +43,18 @@ public:
 
 private:
     void applyWindowSize();
+    // The free area of the display the window is on (the main display until it is shown).
+    juce::Rectangle<int> displayArea() const;
+    double hostScale() const;
+    std::vector<int> sizesOffered() const;
+    void fitToDisplay();
+    void parentHierarchyChanged() override { fitToDisplay(); }
     void remindHostOfSize();
     juce::Rectangle<int> chosenBounds() const;
 
     EditHistory& history;
-    int windowSize;
+    int preferredSize, windowSize;
+    juce::Rectangle<int> lastDisplayArea;
     int ticksToSizeReminder = 0, sizeRemindersLeft = 0;
     WindowContent content;
 

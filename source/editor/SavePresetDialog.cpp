@@ -77,11 +77,17 @@ void SavePresetDialog::save()
 {
     if (browser.getNumSelectedFiles() == 0)
         return;
-    const auto file = presets::withPresetExtension(browser.getSelectedFile(0));
-    if (!presets::hasPresetName(file))
+    const auto typed = browser.getSelectedFile(0);
+    const auto file = presets::withPresetExtension(typed);
+    // A name is a name: "../x" or "a/b" would write beside or below the folder shown.
+    const auto named = typed.getParentDirectory() != browser.getRoot()
+                           ? juce::Result::fail("A preset name cannot contain \"/\". The preset is saved in "
+                                                "the folder shown; to save it elsewhere, open that folder.")
+                           : presets::checkPresetName(file);
+    if (named.failed())
     {
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                               "A preset needs a name.", "OK", &window);
+                                               named.getErrorMessage(), "OK", &window);
         return;
     }
     if (!file.exists())

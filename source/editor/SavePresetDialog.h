@@ -15,8 +15,9 @@ void askBeforeReplacing(const juce::File& file, juce::Component* owner, std::fun
 // The framework's own save dialog, for systems without a desktop dialog (no zenity or kdialog).
 // It opens as its own window at the plug-in window's scale, so a 200 % window gets a 200 % dialog;
 // a desktop dialog follows the system's scale instead. Save (the button or Return) takes the name
-// as it will be written, extension rule applied: it refuses a name that would be empty, asks
-// before replacing an existing preset, and closes the dialog.
+// as it will be written, extension rule applied: it refuses a name that would be empty or too long
+// or that leads out of the folder shown, asks before replacing an existing preset, and closes the
+// dialog.
 class SavePresetDialog
 {
 public:

@@ -6,6 +6,9 @@
 #include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lowmancer
 {
 
@@ -59,11 +62,22 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
     for (const auto& info : parameterTable())
         rawValues[static_cast<std::size_t>(info.index)] = parameters.getRawParameterValue(info.id);
 
+    startAsNew();
+}
+
+void LowmancerAudioProcessor::startAsNew()
+{
     // The framework builds its first tree in its own order; saved state lists the parameters in
     // host order.
     replaceParameterState(parameters, createDefaultStateTree());
-
+    lfosFollowSong.store(false);
     presetLibrary.loadStartupPreset(presets::fallbackName);
+}
+
+void LowmancerAudioProcessor::setOwnTempo(double bpm) noexcept
+{
+    if (std::isfinite(bpm))
+        ownTempo.store(std::clamp(bpm, lowestOwnTempo, highestOwnTempo), std::memory_order_relaxed);
 }
 
 LowmancerAudioProcessor::~LowmancerAudioProcessor() = default;
@@ -106,12 +120,18 @@ void LowmancerAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juc
     std::optional<double> bpm;
     std::optional<SignalChain::SongPosition> song;
     if (auto* host = getPlayHead())
+    {
         if (const auto position = host->getPosition())
         {
             if (const auto hostBpm = position->getBpm())
                 bpm = *hostBpm;
             song = songPositionOf(*position, bpm, getSampleRate());
         }
+    }
+    else
+    {
+        bpm = ownTempo.load(std::memory_order_relaxed);
+    }
     chain.updateTempo(bpm);
     const bool followSong = lfosFollowSong.load(std::memory_order_relaxed);
     chain.setLfosFollowSong(followSong);
@@ -148,7 +168,8 @@ bool LowmancerAudioProcessor::producesMidi() const
 juce::AudioProcessorEditor* LowmancerAudioProcessor::createEditor()
 {
     return new LowmancerAudioProcessorEditor(
-        *this, EditorContext{presetLibrary, editHistory, chain.getModulationReadings(), lfosFollowSong});
+        *this, EditorContext{presetLibrary, editHistory, chain.getModulationReadings(), lfosFollowSong,
+                             wrapperType != wrapperType_Standalone});
 }
 
 bool LowmancerAudioProcessor::hasEditor() const

@@ -52,6 +52,16 @@ public:
     std::atomic<bool>& getLfosFollowSong() noexcept { return lfosFollowSong; }
     EditHistory& getEditHistory() noexcept { return editHistory; }
 
+    // The tempo synced LFOs follow when nothing plays this instance with a song (no play head: the
+    // Standalone). 120 BPM until set; kept within 20 to 300 BPM.
+    static constexpr double lowestOwnTempo = 20.0, highestOwnTempo = 300.0;
+    void setOwnTempo(double bpm) noexcept;
+    double getOwnTempo() const noexcept { return ownTempo.load(std::memory_order_relaxed); }
+
+    // What a new instance starts with (the user's default, else the factory start-up preset),
+    // applied to this one; the song mode goes back to free. Message thread.
+    void startAsNew();
+
     const SignalChain& getSignalChain() const noexcept { return chain; }
 
 private:
@@ -64,6 +74,7 @@ private:
 
     SignalChain chain;
     std::atomic<bool> lfosFollowSong{false};
+    std::atomic<double> ownTempo{120.0};
 
     CurrentPreset currentPreset;
     PresetLibrary presetLibrary;

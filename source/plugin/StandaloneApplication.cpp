@@ -1,18 +1,12 @@
-// The Standalone application: the framework's own, with one difference. The framework reads its
+// The Standalone application: the framework's own, with its own window (StandaloneWindow) and one
+// difference more. The framework reads its
 // settings file (audio device, window position; ~/.config/Lowmancer.settings) whole, whatever it
 // is: a named pipe there kept the application from ever starting, a link to a device filled its
 // memory. Here that file is read only when it is a small regular file; otherwise it is left alone
 // and this run keeps its settings in memory.
 
+#include "plugin/StandaloneWindow.h"
 #include "state/SafeFiles.h"
-
-// The framework's application file includes these before its window class.
-#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace lowmancer
 {
@@ -62,10 +56,7 @@ public:
 
     void initialise(const juce::String&) override
     {
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-            settings.get(), false);
+        mainWindow = std::make_unique<StandaloneWindow>(getApplicationName(), settings.get());
         mainWindow->setVisible(true);
     }
 
@@ -97,7 +88,7 @@ public:
 
 private:
     std::unique_ptr<juce::PropertiesFile> settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneWindow> mainWindow;
 };
 
 } // namespace lowmancer

@@ -70,12 +70,17 @@ juce::File withPresetExtension(const juce::File& chosen)
     return chosen.hasFileExtension(fileExtension) ? chosen : chosen.withFileExtension(fileExtension);
 }
 
-bool hasPresetName(const juce::File& file)
+juce::Result checkPresetName(const juce::File& file)
 {
     // What comes before the extension (the framework counts ".lmp" as a name of its own).
     const auto name = file.getFileName();
     const auto stem = name.containsChar('.') ? name.upToLastOccurrenceOf(".", false, false) : name;
-    return stem.trim().isNotEmpty();
+    if (stem.trim().isEmpty())
+        return juce::Result::fail("A preset needs a name.");
+    if (stem.length() > maximumNameLength)
+        return juce::Result::fail("A preset name has at most " + juce::String(maximumNameLength) +
+                                  " characters; this one has " + juce::String(stem.length()) + ".");
+    return juce::Result::ok();
 }
 
 juce::Result savePreset(const juce::ValueTree& state, const juce::File& target)
@@ -190,10 +195,12 @@ void PresetLibrary::stepPreset(Direction direction)
 juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
 {
     chosen = withPresetExtension(chosen);
-    if (!hasPresetName(chosen))
-        return juce::Result::fail("A preset needs a name.");
+    if (const auto named = checkPresetName(chosen); named.failed())
+        return named;
     if (chosen.getParentDirectory() == folder)
         ensureFolderExists();
+    else if (!chosen.getParentDirectory().isDirectory())
+        return juce::Result::fail("There is no folder " + chosen.getParentDirectory().getFullPathName() + ".");
     const auto result = savePreset(parameters.copyState(), chosen);
     if (result.wasOk())
         makeCurrent(chosen.getFileNameWithoutExtension(), chosen.getFullPathName(), true);

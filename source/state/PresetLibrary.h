@@ -43,10 +43,17 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters,
                         juce::StringArray* unread = nullptr);
 
+// The longest preset name, in characters: with its extension it stays inside every file system's
+// limit for a file name (255 bytes on Linux) in any script, and readable in the preset list.
+inline constexpr int maximumNameLength = 60;
+
 // The file a save goes to: the chosen one with its extension made "lmp" (a typed extension is
-// replaced). A name that is empty then (".lmp", from ".hidden") is no preset name.
+// replaced).
 juce::File withPresetExtension(const juce::File& chosen);
-bool hasPresetName(const juce::File& file);
+// Whether the name of `file` (a save's target, extension rule applied) can be a preset's: not
+// empty (".lmp", from ".hidden", is no name) and at most `maximumNameLength` characters. The
+// failure says why, in words for the user.
+juce::Result checkPresetName(const juce::File& file);
 
 enum class Direction
 {

@@ -77,6 +77,27 @@ bool isWindowSize(int percent) noexcept
     return std::find(windowSizes.begin(), windowSizes.end(), percent) != windowSizes.end();
 }
 
+std::vector<int> sizesThatFit(int width, int height, double scale)
+{
+    std::vector<int> fitting;
+    for (const int percent : windowSizes)
+    {
+        const double factor = percent / 100.0 * (scale > 0.0 ? scale : 1.0);
+        if (percent == defaultWindowSize ||
+            (640.0 * factor <= width && 400.0 * factor + titleBarRoom <= height))
+            fitting.push_back(percent);
+    }
+    return fitting;
+}
+
+int sizeToUse(int preferred, int width, int height, double scale)
+{
+    const auto fitting = sizesThatFit(width, height, scale);
+    if (std::find(fitting.begin(), fitting.end(), preferred) != fitting.end())
+        return preferred;
+    return fitting.back();
+}
+
 int loadWindowSize()
 {
     // Exactly one of the sizes as written by this product; "150.5", "2e2" or "150px" are not.

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <vector>
 
 namespace lowmancer::windowsettings
 {
@@ -24,6 +25,16 @@ int loadWindowSize();
 bool saveWindowSize(int percent);
 
 bool isWindowSize(int percent) noexcept;
+
+// Room kept above a window for the title bar of the host's or the Standalone's frame.
+inline constexpr int titleBarRoom = 40;
+
+// The window sizes that fit a display's free area of `width` x `height` (at the host's display
+// `scale`, with `titleBarRoom`), smallest first; 100 % always, whatever the display.
+std::vector<int> sizesThatFit(int width, int height, double scale);
+
+// `preferred` where it fits, else the largest size that does.
+int sizeToUse(int preferred, int width, int height, double scale);
 
 // Whether modulated knobs show their modulation: on unless the user turned it off.
 bool loadShowModulation();

@@ -93,7 +93,7 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
 
     // Opens the dialog with the save icon, types a name into its file name field and presses Return;
     // returns the question's window if one was asked.
-    const auto saveAs = [&](const juce::String& typed, const juce::String& photo)
+    const auto typeName = [&](const juce::String& typed)
     {
         if (windowTitled("Save Preset").isEmpty())
         {
@@ -110,6 +110,10 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
         xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "30", typed});
         xdotool({"key", "Return"});
+    };
+    const auto saveAs = [&](const juce::String& typed, const juce::String& photo)
+    {
+        typeName(typed);
         pumpUntil(
             [&] {
                 return windowTitled("File already exists").isNotEmpty() ||
@@ -150,6 +154,31 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
     EXPECT_TRUE(windowTitled("Save Preset").isEmpty()) << "the dialog closed after saving";
     EXPECT_NE(existing.loadFileAsString(), original);
     EXPECT_TRUE(existing.loadFileAsString().contains("<PARAM id=\"Cutoff\"")) << "a whole preset was written";
+
+    // A name that leads out of the folder shown, or is longer than 60 characters, is refused with
+    // a message over the dialog (a second window of that title); OK goes back to the dialog.
+    const auto windowsTitled = [](const juce::String& title)
+    {
+        return juce::StringArray::fromLines(
+                   outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}))
+            .size();
+    };
+    const auto before = presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size();
+    for (const auto& typed : {juce::String("../escape"), juce::String("a/b"), juce::String::repeatedString("n", 61)})
+    {
+        SCOPED_TRACE(typed);
+        typeName(typed);
+        pumpUntil([&] { return windowsTitled("Save Preset") == 2; });
+        EXPECT_EQ(windowsTitled("Save Preset"), 2) << "a message says why";
+        screenshot(photoFile(("refused-" + juce::String(typed.length())).toRawUTF8()), 1280, 1024);
+        xdotool({"key", "Return"});
+        pumpUntil([&] { return windowsTitled("Save Preset") == 1; });
+        EXPECT_EQ(windowsTitled("Save Preset"), 1) << "back in the dialog";
+    }
+    EXPECT_EQ(presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size(), before)
+        << "nothing written";
+    xdotool({"key", "Escape"});
+    pumpUntil([&] { return windowTitled("Save Preset").isEmpty(); });
 
     // A new name is saved without a question.
     EXPECT_TRUE(saveAs("Hand_Saved_Too", "new").isEmpty());

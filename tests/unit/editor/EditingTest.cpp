@@ -692,6 +692,33 @@ TEST_F(EditorTest, TheLfoPhaseChoiceIsTheInstances)
     EXPECT_FALSE(processor->getLfosFollowSong().load());
 }
 
+// Where the host has no song (the Standalone) the song item is greyed and unticked, whatever the
+// instance holds, and the line below it says why.
+TEST_F(EditorTest, WithoutASongTheSongItemIsGreyedWithTheReason)
+{
+    processor->getLfosFollowSong().store(true);
+    const lowmancer::FooterCommands commands(lowmancer::EditorContext{
+        processor->getPresetLibrary(), processor->getEditHistory(),
+        processor->getSignalChain().getModulationReadings(), processor->getLfosFollowSong(), false});
+    const auto menu = commands.buildConfigMenu(100);
+    juce::PopupMenu::MenuItemIterator it(menu);
+    juce::StringArray after;
+    while (it.next())
+    {
+        if (it.getItem().itemID == FooterCommands::lfosFollowSongItem)
+        {
+            EXPECT_FALSE(it.getItem().isEnabled);
+            EXPECT_FALSE(it.getItem().isTicked);
+            ASSERT_TRUE(it.next());
+            EXPECT_FALSE(it.getItem().isEnabled);
+            EXPECT_EQ(it.getItem().text.trim(), "NO SONG HERE: SYNCED LFOS FOLLOW THE TEMPO IN THE TITLE BAR");
+            after.add(it.getItem().text);
+        }
+    }
+    EXPECT_EQ(after.size(), 1) << "the song item is there";
+    EXPECT_TRUE(processor->getLfosFollowSong().load()) << "what the instance holds is kept";
+}
+
 // Above 48 kHz the chain scales the resonance and its modulation down: the ring's sweep still
 // ends where the sound's resonance goes at the top of the LFO's cycle.
 TEST_F(EditorTest, TheResonanceSweepAt96kHzEndsWhereTheSoundGoes)

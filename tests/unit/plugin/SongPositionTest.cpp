@@ -152,3 +152,45 @@ TEST(SongPosition, ATimeWithoutBeatsPlacesTheLfosToo)
     };
     EXPECT_EQ(afterIdling(3), afterIdling(40));
 }
+
+// Without a play head (the Standalone) synced LFOs follow the instance's own tempo: at 90 BPM they
+// sound as under a stopped host at 90 BPM, not at the 120 they ran at before it was set.
+TEST(SongPosition, WithoutAPlayHeadSyncedLfosFollowTheOwnTempo)
+{
+    const auto render = [](juce::AudioPlayHead* head, double ownTempo)
+    {
+        lowmancer::LowmancerAudioProcessor processor;
+        set(processor, "Cutoff_Mod_Source", 1.0f);
+        set(processor, "Cutoff_Mod_Depth", 1.0f);
+        set(processor, "LFO_1_Sync", 1.0f);
+        set(processor, "LFO_1_Synced_Rate", 6.0f);
+        processor.setOwnTempo(ownTempo);
+        processor.setPlayHead(head);
+        processor.prepareToPlay(48000.0, 256);
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        std::vector<float> cutoffs;
+        for (int i = 0; i < 100; ++i)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+            cutoffs.push_back(cutoffNow(processor));
+        }
+        processor.setPlayHead(nullptr);
+        return cutoffs;
+    };
+    SongTransport stoppedAt90;
+    stoppedAt90.playing = false;
+    stoppedAt90.bpm = 90.0;
+    EXPECT_EQ(render(nullptr, 90.0), render(&stoppedAt90, 120.0));
+    EXPECT_NE(render(nullptr, 90.0), render(nullptr, 120.0));
+
+    lowmancer::LowmancerAudioProcessor processor;
+    EXPECT_EQ(processor.getOwnTempo(), 120.0) << "the tempo a new instance runs at";
+    for (const auto& [asked, kept] : std::initializer_list<std::pair<double, double>>{
+             {5.0, 20.0}, {1000.0, 300.0}, {97.5, 97.5}, {std::nan(""), 97.5}})
+    {
+        processor.setOwnTempo(asked);
+        EXPECT_EQ(processor.getOwnTempo(), kept) << asked;
+    }
+}

@@ -260,6 +260,20 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
     }
     EXPECT_FALSE(dir.getChildFile(".lmp").exists());
     EXPECT_EQ(p.getCurrentPreset().getName(), "Elsewhere");
+
+    // The longest name is 60 characters in any script; one more is refused and the message says so.
+    const auto name60 = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 60);
+    EXPECT_TRUE(p.getPresetLibrary().saveAsPreset(dir.getChildFile(name60)).wasOk());
+    EXPECT_TRUE(dir.getChildFile(name60 + ".lmp").existsAsFile());
+    const auto tooLong = p.getPresetLibrary().saveAsPreset(dir.getChildFile(name60 + "x.lmp"));
+    EXPECT_EQ(tooLong.getErrorMessage(), "A preset name has at most 60 characters; this one has 61.");
+    EXPECT_FALSE(dir.getChildFile(name60 + "x.lmp").exists());
+    EXPECT_EQ(p.getCurrentPreset().getName(), name60);
+
+    // Into a folder that is not there: nothing written, and the message names the folder.
+    const auto missing = p.getPresetLibrary().saveAsPreset(dir.getChildFile("a/b"));
+    EXPECT_EQ(missing.getErrorMessage(), "There is no folder " + dir.getChildFile("a").getFullPathName() + ".");
+    EXPECT_EQ(p.getCurrentPreset().getName(), name60);
 }
 
 TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
@@ -272,7 +286,7 @@ TEST_F(StateTest, AFailedSaveReportsItAndKeepsThePreviousPreset)
     ASSERT_TRUE(blocker.replaceWithText("x"));
     const auto result = p.getPresetLibrary().saveAsPreset(blocker.getChildFile("Nope"));
     EXPECT_FALSE(result.wasOk());
-    EXPECT_EQ(result.getErrorMessage(), "Could not write preset to file.");
+    EXPECT_EQ(result.getErrorMessage(), "There is no folder " + blocker.getFullPathName() + ".");
     EXPECT_EQ(p.getCurrentPreset().getName(), "Before");
     EXPECT_EQ(p.getCurrentPreset().getFilePath(), "/before.lmp");
 }

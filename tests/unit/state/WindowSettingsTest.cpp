@@ -152,3 +152,32 @@ TEST_F(WindowSettingsTest, OnlySmallRegularFilesAreRead)
     }
     ::setenv("HOME", ownHome.toRawUTF8(), 1);
 }
+
+// The sizes offered on a display: those whose window, with a title bar above it, fits the free area.
+TEST(WindowSizesOnADisplay, OnlySizesThatFitAreOfferedAndUsed)
+{
+    namespace W = lowmancer::windowsettings;
+    struct Case
+    {
+        int width, height;
+        double scale;
+        std::vector<int> offered;
+        int usedFor200;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1.0, {100, 125, 150, 175, 200}, 200},
+        {1366, 768, 1.0, {100, 125, 150, 175}, 175}, // 200 % is 1280 x 800
+        {1600, 1000, 1.0, {100, 125, 150, 175, 200}, 200},
+        {1024, 600, 1.0, {100, 125}, 125},
+        {800, 480, 1.0, {100}, 100},   // 100 % even where it is too large: there is nothing smaller
+        {1920, 1080, 2.0, {100, 125}, 125}, // a host at 200 % doubles every size
+        {1920, 1080, 1.5, {100, 125, 150}, 150},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+        EXPECT_EQ(W::sizesThatFit(c.width, c.height, c.scale), c.offered);
+        EXPECT_EQ(W::sizeToUse(200, c.width, c.height, c.scale), c.usedFor200);
+        EXPECT_EQ(W::sizeToUse(100, c.width, c.height, c.scale), 100);
+    }
+}
