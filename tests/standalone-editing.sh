@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Editing by hand in the Standalone application under Xvfb, with real pointer and key events: the
-# readout on hover, a typed value, an undone one, a Shift-drag; then the application's own close
-# button, which stores the state the checks read. Photographs go to the folder given second.
+# readout on hover, a typed value, an undone one, a Shift-drag, a typed tempo, a reset taken back
+# by undo; then the application's own close button, which stores the state the checks read. Photographs go to the folder given second.
 set -uo pipefail
 app="$1"
 photos="$2"
@@ -61,6 +61,16 @@ xvfb-run -a -s "-screen 0 1280x1024x24" timeout 120 bash -c '
     at 560 155; xdotool keydown shift mousedown 1; sleep 0.2
     for dy in 25 50 75 100; do at 560 $((155 + dy)); done
     xdotool mouseup 1 keyup shift; sleep 0.5
+    # The title bar'"'"'s tempo, typed, then Options and "Reset to default state" (its last item),
+    # which sets everything as a new instance starts; a click in the window and Ctrl+Z takes it back.
+    xdotool mousemove $((X + 113)) $((Y + 14)) click 1; sleep 0.5
+    xdotool key ctrl+a type --delay 30 "90 bpm"; xdotool key Return; sleep 0.5
+    at 600 380; shot before-reset
+    xdotool mousemove $((X + 38)) $((Y + 14)) click 1; sleep 0.8
+    xdotool key Up Return; sleep 1
+    at 600 380; shot reset
+    at 15 392; xdotool click 1; sleep 0.3; xdotool key ctrl+z; sleep 0.8
+    at 600 380; shot reset-undone
     # The frame'"'"'s close button (top right) stores the state and quits.
     xdotool mousemove $((X + WIDTH - 12)) $((Y + 12)); sleep 0.3; xdotool click 1
     for i in $(seq 50); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.2; done
@@ -89,8 +99,13 @@ value() { sed -n "s/.*id=\"$1\" value=\"\([^\"]*\)\".*/\1/p" <<<"$(tr '>' '\n' <
 started="$(grep -o 'id="Resonance" value="[^"]*"' "$(dirname "$0")/../resources/presets/Hollow_Ox.lmp" | sed 's/.*value="\(.*\)"/\1/')"
 cutoff="$(value Cutoff)"; resonance="$(value Resonance)"; drywet="$(value Dry_Wet_Mix)"
 fail=0
+differ() { compare -metric AE "$photos/standalone-editing-$1.png" "$photos/standalone-editing-$2.png" null: 2>&1; }
+[ "$(differ before-reset reset)" -gt 500 ] || { echo "FAIL: the reset changed nothing" >&2; fail=1; }
+[ "$(differ before-reset reset-undone)" -eq 0 ] || { echo "FAIL: undo did not take the reset back" >&2; fail=1; }
+tempo="$(sed -n 's/.*name="lowmancerTempo" val="\([^"]*\)".*/\1/p' "$settings")"
+[ "$tempo" = "90.0" ] || [ "$tempo" = "90" ] || { echo "FAIL: the typed tempo is ${tempo:-not kept}, not 90" >&2; fail=1; }
 [ "$cutoff" = "1500.0" ] || { echo "FAIL: typed \"1.5k\" gave cutoff $cutoff" >&2; fail=1; }
 [ "$resonance" = "$started" ] || { echo "FAIL: the typed resonance was not undone ($resonance, not $started)" >&2; fail=1; }
 awk -v v="$drywet" 'BEGIN { exit !(v >= 89 && v <= 91) }' || { echo "FAIL: Shift-drag left dry/wet at $drywet, not 90" >&2; fail=1; }
-[ $fail -eq 0 ] && echo "Standalone editing OK (cutoff $cutoff, resonance $resonance, dry/wet $drywet)"
+[ $fail -eq 0 ] && echo "Standalone editing OK (cutoff $cutoff, resonance $resonance, dry/wet $drywet; tempo $tempo; reset undone)"
 exit $fail

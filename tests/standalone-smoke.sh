@@ -34,17 +34,29 @@ cat >"$home/.config/Tessa_Line/Lowmancer.settings" <<'XML'
   <VALUE name="windowSize" val="200"/>
 </PROPERTIES>
 XML
-geometry="$(timeout 20 xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
-    "$1" >/dev/null 2>&1 &
-    app=$!
-    window="$(xdotool search --sync --name "^Lowmancer$" | head -n 1)"
-    sleep 2
-    xdotool getwindowgeometry --shell "$window"
-    kill "$app"' _ "$app")"
+geometryOn() { # screen size; prints the window's X, Y, WIDTH and HEIGHT lines
+    timeout 20 xvfb-run -a -s "-screen 0 $1x24" bash -c '
+        "$1" >/dev/null 2>&1 &
+        app=$!
+        window="$(xdotool search --sync --name "^Lowmancer$" | head -n 1)"
+        sleep 2
+        xdotool getwindowgeometry --shell "$window"
+        kill "$app"' _ "$app"
+}
+geometry="$(geometryOn 1600x1200)"
 width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
 height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
 if [ -z "$width" ] || [ "$width" -lt 1280 ] || [ "$width" -gt 1290 ] || [ "$height" -lt 800 ] || [ "$height" -gt 900 ]; then
     echo "FAIL: at 200 % the Standalone's window is ${width:-?} x ${height:-?}, not 1280 x 800 and its frame" >&2
+    exit 1
+fi
+# On a 1366 x 768 display 200 % does not fit: the window takes 175 % (1120 x 700 and its frame),
+# wholly on the display, title bar included.
+small="$(geometryOn 1366x768)"
+eval "$(grep -E '^(X|Y|WIDTH|HEIGHT)=' <<<"$small" | sed 's/^/small_/')"
+if [ "${small_WIDTH:-0}" -lt 1120 ] || [ "${small_WIDTH:-0}" -gt 1130 ] || [ "${small_Y:--1}" -lt 0 ] ||
+    [ $((small_Y + small_HEIGHT)) -gt 768 ] || [ "${small_X:--1}" -lt 0 ] || [ $((small_X + small_WIDTH)) -gt 1366 ]; then
+    echo "FAIL: on 1366 x 768 the window is ${small_WIDTH:-?} x ${small_HEIGHT:-?} at ${small_X:-?}, ${small_Y:-?}" >&2
     exit 1
 fi
 
@@ -66,4 +78,4 @@ fi
 for f in .config/Lowmancer.settings .config/Tessa_Line/Lowmancer.settings .config/user-dirs.dirs; do
     [ -p "$hostile/$f" ] || { echo "FAIL: ~/$f was replaced" >&2; exit 1; }
 done
-echo "Standalone OK (at 200 %: ${width} x ${height}; pipes for settings files left alone)"
+echo "Standalone OK (at 200 %: ${width} x ${height}; on 1366 x 768: ${small_WIDTH} x ${small_HEIGHT} at ${small_X}, ${small_Y}; pipes for settings files left alone)"

@@ -97,7 +97,8 @@ void StandaloneWindow::keepOnScreen()
 
 void StandaloneWindow::setTempo(double bpm)
 {
-    processor().setOwnTempo(bpm);
+    // To a tenth, as shown.
+    processor().setOwnTempo(std::round(bpm * 10.0) / 10.0);
     const auto now = processor().getOwnTempo();
     tempo.setText(tempoText(now), juce::dontSendNotification);
     if (auto* settings = pluginHolder->settings.get())
