@@ -107,4 +107,11 @@ void showOnly(const std::vector<juce::Component*>& perChoice, int index)
         perChoice[i]->setVisible(static_cast<int>(i) == index);
 }
 
+void ChoiceControl::setTooltip(const juce::String& hint)
+{
+    SettableTooltipClient::setTooltip(hint);
+    for (auto* area : clickAreas)
+        area->setTooltip(hint);
+}
+
 } // namespace lowmancer

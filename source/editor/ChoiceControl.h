@@ -14,7 +14,9 @@ namespace lowmancer
 // the drive and lo-fi routings, an LFO's waveform and its tempo sync. It follows the parameter
 // (automation, presets, state restores) through an attachment; a click writes the parameter with
 // a change gesture. What is drawn for each choice is up to the control built on it.
-class ChoiceControl : public juce::Component, private juce::Button::Listener
+class ChoiceControl : public juce::Component,
+                      public juce::SettableTooltipClient,
+                      private juce::Button::Listener
 {
 public:
     enum class Click
@@ -29,6 +31,10 @@ public:
 
     int getIndex() const noexcept { return index; }
     juce::Button& getClickArea(int i) { return *clickAreas[i]; }
+    int getNumClickAreas() const noexcept { return clickAreas.size(); }
+
+    // The hover hint, for the control and each of its click areas (an area may then get its own).
+    void setTooltip(const juce::String& hint) override;
 
     // Called after the choice shown has changed, whether by a click or by the parameter.
     std::function<void(int index)> onChange;

@@ -132,10 +132,9 @@ void FooterCommands::saveTo(const juce::File& chosen, juce::Component* owner)
     lastSaveError = result.getErrorMessage();
     // A refused name is said in words; a failed write also names the file.
     const bool nameRefused = presets::checkPresetName(presets::withPresetExtension(chosen)).failed();
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, "Save Preset",
-                                           nameRefused ? lastSaveError
-                                                       : lastSaveError + "\n" + chosen.getFullPathName(),
-                                           "OK", owner);
+    juce::AlertWindow::showMessageBoxAsync(
+        juce::MessageBoxIconType::WarningIcon, "Save Preset",
+        nameRefused ? lastSaveError : lastSaveError + "\n" + chosen.getFullPathName(), "OK", owner);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,9 +150,9 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
     menu.addItem(versionLine, (product::name + " " + product::versionLabel).toUpperCase(), false);
 
     juce::PopupMenu sizes;
-    const auto offered = windowSizesOffered
-                             ? windowSizesOffered()
-                             : std::vector<int>(windowsettings::windowSizes.begin(), windowsettings::windowSizes.end());
+    const auto offered = windowSizesOffered ? windowSizesOffered()
+                                            : std::vector<int>(windowsettings::windowSizes.begin(),
+                                                               windowsettings::windowSizes.end());
     for (const int percent : offered)
         sizes.addItem(windowSizeItems + percent, juce::String(percent) + "%", true,
                       percent == currentWindowSize);
@@ -163,7 +162,8 @@ juce::PopupMenu FooterCommands::buildConfigMenu(int currentWindowSize) const
     menu.addItem(redoItem, ("REDO " + history.getRedoName()).trim(), history.canRedo());
     menu.addItem(showModulationItem, "SHOW MODULATION", true, showModulation);
     // Without a song the item stays (where a user looks for it), greyed, with the reason below it.
-    menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", hostHasSong, hostHasSong && lfosFollowSong.load());
+    menu.addItem(lfosFollowSongItem, "LFOS FOLLOW THE SONG", hostHasSong,
+                 hostHasSong && lfosFollowSong.load());
     if (!hostHasSong)
         menu.addItem(noSongLine, "  NO SONG HERE: SYNCED LFOS FOLLOW THE TEMPO IN THE TITLE BAR", false);
     menu.addItem(restoreFactoryPresetsItem, "RESTORE FACTORY PRESETS");

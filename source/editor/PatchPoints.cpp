@@ -23,6 +23,23 @@ void drawIcon(juce::Graphics& g, const juce::Drawable* icon, juce::Rectangle<flo
         icon->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
 }
 
+// The ring a jack shows while a cable's free end is over it.
+void drawDropRing(juce::Graphics& g, juce::Rectangle<int> bounds)
+{
+    g.setColour(moduleColours.lfo);
+    g.drawEllipse(bounds.toFloat().reduced(4.0f), 4.0f);
+}
+
+// A cable dragged from an input jack: what the output jacks accept.
+const juce::String fromInputJack = "input";
+
+void startCable(juce::Component& jack, const juce::var& description)
+{
+    // The framework ignores further requests while this drag is under way.
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(&jack))
+        container->startDragging(description, &jack);
+}
+
 } // namespace
 
 OutputPatchPoint::OutputPatchPoint(ModSource modSource)
@@ -33,14 +50,40 @@ OutputPatchPoint::OutputPatchPoint(ModSource modSource)
 
 void OutputPatchPoint::mouseDrag(const juce::MouseEvent&)
 {
-    // The framework ignores further requests while this drag is under way.
-    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this))
-        container->startDragging(juce::var(static_cast<int>(source)), this);
+    startCable(*this, juce::var(static_cast<int>(source)));
 }
 
 void OutputPatchPoint::paint(juce::Graphics& g)
 {
     drawIcon(g, icon.get(), getLocalBounds().toFloat());
+    if (dragOver)
+        drawDropRing(g, getLocalBounds());
+}
+
+bool OutputPatchPoint::isInterestedInDragSource(const SourceDetails& details)
+{
+    return details.description == fromInputJack &&
+           dynamic_cast<InputPatchPoint*>(details.sourceComponent.get()) != nullptr;
+}
+
+void OutputPatchPoint::itemDragEnter(const SourceDetails&)
+{
+    dragOver = true;
+    repaint();
+}
+
+void OutputPatchPoint::itemDragExit(const SourceDetails&)
+{
+    dragOver = false;
+    repaint();
+}
+
+void OutputPatchPoint::itemDropped(const SourceDetails& details)
+{
+    if (auto* input = dynamic_cast<InputPatchPoint*>(details.sourceComponent.get()))
+        input->connect(source);
+    dragOver = false;
+    repaint();
 }
 
 InputPatchPoint::InputPatchPoint(ModTarget modTarget, juce::AudioProcessorValueTreeState& state)
@@ -59,9 +102,9 @@ InputPatchPoint::InputPatchPoint(ModTarget modTarget, juce::AudioProcessorValueT
     attachment.sendInitialUpdate();
 }
 
-bool InputPatchPoint::isInterestedInDragSource(const SourceDetails&)
+bool InputPatchPoint::isInterestedInDragSource(const SourceDetails& details)
 {
-    return true;
+    return details.description.isInt();
 }
 
 void InputPatchPoint::itemDragEnter(const SourceDetails&)
@@ -89,6 +132,17 @@ void InputPatchPoint::itemDropped(const SourceDetails& details)
     repaint();
 }
 
+void InputPatchPoint::mouseDrag(const juce::MouseEvent& e)
+{
+    if (e.mods.isLeftButtonDown())
+        startCable(*this, fromInputJack);
+}
+
+void InputPatchPoint::connect(ModSource newSource) const
+{
+    sourceParameter.setIndex(static_cast<int>(newSource));
+}
+
 void InputPatchPoint::mouseUp(const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
@@ -99,10 +153,7 @@ void InputPatchPoint::paint(juce::Graphics& g)
 {
     drawIcon(g, icon.get(), getLocalBounds().toFloat());
     if (dragOver)
-    {
-        g.setColour(moduleColours.lfo);
-        g.drawEllipse(getLocalBounds().toFloat().reduced(4.0f), 4.0f);
-    }
+        drawDropRing(g, getLocalBounds());
 }
 
 juce::Path modulationCable(juce::Point<int> from, juce::Point<int> to)

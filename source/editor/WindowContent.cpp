@@ -52,6 +52,7 @@ WindowContent::WindowContent(const EditorContext& context)
     addChildComponent(readout);
     addChildComponent(entry);
 
+    giveHints();
     footer.refreshPresetName();
     auto& commands = footer.getCommands();
     commands.onShowModulationChanged = [this](bool show) { modulationDisplay.show(show); };

@@ -29,6 +29,7 @@ public:
     static constexpr int width = 640, height = 400;
     static constexpr int panelMargin = 1;  // around each panel
     static constexpr int footerMargin = 2; // around the footer, twice that above it
+    static constexpr int hintDelayMilliseconds = 1000;
 
     // What the window shows and changes: the processor's presets, the parameters they hold and
     // the current preset, the instance's undo history and what the sound's modulation does.
@@ -76,6 +77,8 @@ public:
     std::vector<PatchCable> cables() const;
 
 private:
+    void giveHints();
+
     juce::AudioProcessorValueTreeState& parameters;
 
     tsl::TslLook look;
@@ -101,6 +104,8 @@ private:
 
     ModulationDisplay modulationDisplay;
     ControlEditing editing;
+    // Hover hints, drawn inside the window (so at its size) after the pointer rests a second.
+    juce::TooltipWindow hints{this, hintDelayMilliseconds};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WindowContent)
 };

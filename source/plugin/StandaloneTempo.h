@@ -15,7 +15,8 @@ inline std::optional<double> parseTempo(const juce::String& typed)
     auto text = typed.trim();
     if (text.endsWithIgnoreCase("bpm"))
         text = text.dropLastCharacters(3).trim();
-    if (text.isEmpty() || !text.containsOnly("0123456789.") || text.indexOfChar('.') != text.lastIndexOfChar('.'))
+    if (text.isEmpty() || !text.containsOnly("0123456789.") ||
+        text.indexOfChar('.') != text.lastIndexOfChar('.'))
         return std::nullopt;
     return text.getDoubleValue();
 }

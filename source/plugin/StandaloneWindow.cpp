@@ -11,10 +11,10 @@ constexpr const char* tempoSetting = "lowmancerTempo";
 }
 
 StandaloneWindow::StandaloneWindow(const juce::String& title, juce::PropertySet* settings)
-    : StandaloneFilterWindow(title,
-                             juce::LookAndFeel::getDefaultLookAndFeel().findColour(
-                                 juce::ResizableWindow::backgroundColourId),
-                             settings, false)
+    : StandaloneFilterWindow(
+          title,
+          juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+          settings, false)
 {
     // The framework's Options button calls its own menu, which cannot be changed: ours takes its
     // place, with the same items.
@@ -47,9 +47,9 @@ StandaloneWindow::StandaloneWindow(const juce::String& title, juce::PropertySet*
     };
     Component::addAndMakeVisible(tap);
 
-    const double remembered =
-        settings != nullptr ? settings->getDoubleValue(tempoSetting, processor().getOwnTempo())
-                            : processor().getOwnTempo();
+    const double remembered = settings != nullptr
+                                  ? settings->getDoubleValue(tempoSetting, processor().getOwnTempo())
+                                  : processor().getOwnTempo();
     setTempo(remembered);
     resized();
 }
@@ -84,11 +84,11 @@ void StandaloneWindow::keepOnScreen()
     // Within the display the window is mostly on; its top-left corner first where it is larger.
     const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getBounds())->userArea;
     const auto bounds = getBounds();
-    const auto placed =
-        bounds.withPosition(juce::jlimit(area.getX(), juce::jmax(area.getX(), area.getRight() - bounds.getWidth()),
-                                         bounds.getX()),
-                            juce::jlimit(area.getY(), juce::jmax(area.getY(), area.getBottom() - bounds.getHeight()),
-                                         bounds.getY()));
+    const auto placed = bounds.withPosition(
+        juce::jlimit(area.getX(), juce::jmax(area.getX(), area.getRight() - bounds.getWidth()),
+                     bounds.getX()),
+        juce::jlimit(area.getY(), juce::jmax(area.getY(), area.getBottom() - bounds.getHeight()),
+                     bounds.getY()));
     if (placed == bounds)
         return;
     const juce::ScopedValueSetter<bool> inside(placing, true);
@@ -123,11 +123,20 @@ void StandaloneWindow::showOptionsMenu()
                         auto& holder = *self->pluginHolder;
                         switch (result)
                         {
-                        case 1: holder.showAudioSettingsDialog(); break;
-                        case 2: holder.askUserToSaveState(); break;
-                        case 3: holder.askUserToLoadState(); break;
-                        case 4: self->resetToDefaultState(); break;
-                        default: break;
+                        case 1:
+                            holder.showAudioSettingsDialog();
+                            break;
+                        case 2:
+                            holder.askUserToSaveState();
+                            break;
+                        case 3:
+                            holder.askUserToLoadState();
+                            break;
+                        case 4:
+                            self->resetToDefaultState();
+                            break;
+                        default:
+                            break;
                         }
                     });
 }

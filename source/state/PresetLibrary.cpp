@@ -200,7 +200,8 @@ juce::Result PresetLibrary::saveAsPreset(juce::File chosen)
     if (chosen.getParentDirectory() == folder)
         ensureFolderExists();
     else if (!chosen.getParentDirectory().isDirectory())
-        return juce::Result::fail("There is no folder " + chosen.getParentDirectory().getFullPathName() + ".");
+        return juce::Result::fail("There is no folder " + chosen.getParentDirectory().getFullPathName() +
+                                  ".");
     const auto result = savePreset(parameters.copyState(), chosen);
     if (result.wasOk())
         makeCurrent(chosen.getFileNameWithoutExtension(), chosen.getFullPathName(), true);

@@ -86,6 +86,23 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             pumpUntil([&] { return source->getValue() == 0.0f; });
             EXPECT_EQ(source->getValue(), 0.0f) << "the right-click cleared the source";
 
+            // The same cable drawn from the other end: the cutoff's jack onto LFO 1's.
+            xdotool({"mousemove", "121",       "107", "sleep",     "0.2",   "mousedown", "1",         "sleep",
+                     "0.2",       "mousemove", "125", "115",       "sleep", "0.1",       "mousemove", "160",
+                     "170",       "sleep",     "0.1", "mousemove", "190",   "225",       "sleep",     "0.1",
+                     "mousemove", "197",       "234", "sleep",     "0.2",   "mouseup",   "1"});
+            pumpUntil([&] { return near(source->getValue(), 1.0f / 3.0f); });
+            EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "patched from the input's end";
+            xdotool({"mousemove", "121", "107", "sleep", "0.2", "click", "3"});
+            pumpUntil([&] { return source->getValue() == 0.0f; });
+
+            // A moment's rest on LFO 1's clock shows its hint, in the readouts' grey.
+            xdotool({"mousemove", "52", "266", "sleep", "0.1", "mousemove", "53", "267"});
+            const auto hintFile = file.getSiblingFile(file.getFileNameWithoutExtension() + "-hint.png");
+            pumpUntil([&] { return countPixels(screenshot(hintFile), juce::Colour(0xffbdbdbd)) > 1500; });
+            EXPECT_GT(countPixels(screenshot(hintFile), juce::Colour(0xffbdbdbd)), 1500)
+                << "the hint is shown";
+
             // The other controls, clicked and dragged on the display.
             const struct
             {
@@ -182,6 +199,13 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
     drag({394, 468}, {{380, 440}, {320, 340}, {250, 220}, {242, 214}});
     pumpUntil([&] { return near(source->getValue(), 1.0f / 3.0f); });
     EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "the drop landed on the cutoff's jack";
+
+    // The save icon's hint, drawn at the window's size.
+    const auto hintFile = file.getSiblingFile(file.getFileNameWithoutExtension() + "-hint.png");
+    xdotool({"mousemove", "790", "754", "sleep", "0.1", "mousemove", "792", "756"});
+    pumpUntil([&]
+              { return countPixels(screenshot(hintFile, 1280, 800), juce::Colour(0xffbdbdbd)) > 4 * 1000; });
+    EXPECT_GT(countPixels(screenshot(hintFile, 1280, 800), juce::Colour(0xffbdbdbd)), 4 * 1000);
 
     // The cutoff knob dragged upwards.
     auto* cutoff = host::findParameter(*plugin, "Cutoff");

@@ -91,9 +91,9 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
     ASSERT_NE(editor, nullptr);
     showAtTopLeft(*editor);
 
-    // Opens the dialog with the save icon, types a name into its file name field and presses Return;
-    // returns the question's window if one was asked.
-    const auto typeName = [&](const juce::String& typed)
+    // Opens the dialog with the save icon, types a name into its file name field and presses Return
+    // (or clicks Save); saveAs returns the question's window if one was asked.
+    const auto typeName = [&](const juce::String& typed, bool clickSave = false)
     {
         if (windowTitled("Save Preset").isEmpty())
         {
@@ -109,7 +109,14 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
         runFor(300);
         xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "30", typed});
-        xdotool({"key", "Return"});
+        if (clickSave) // at the dialog's bottom right
+        {
+            xdotool({"mousemove", juce::String(area.getRight() - 54), juce::String(area.getBottom() - 22)});
+            runFor(300);
+            xdotool({"click", "1"});
+        }
+        else
+            xdotool({"key", "Return"});
     };
     const auto saveAs = [&](const juce::String& typed, const juce::String& photo)
     {
@@ -155,27 +162,34 @@ TEST(SavingInHost, ReplacingAPresetIsAskedAboutForTheFileWritten)
     EXPECT_NE(existing.loadFileAsString(), original);
     EXPECT_TRUE(existing.loadFileAsString().contains("<PARAM id=\"Cutoff\"")) << "a whole preset was written";
 
-    // A name that leads out of the folder shown, or is longer than 60 characters, is refused with
-    // a message over the dialog (a second window of that title); OK goes back to the dialog.
+    // A name is a name: one that leads out of the folder shown ("../escape", "a/b") or is longer
+    // than 60 characters is refused with a message over the dialog (a second window of that title);
+    // OK goes back to the dialog. (Return on a name with a "/" is the dialog's own way to open that
+    // folder, which it shows; nothing is written either way.)
     const auto windowsTitled = [](const juce::String& title)
     {
         return juce::StringArray::fromLines(
                    outputOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}))
             .size();
     };
-    const auto before = presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size();
-    for (const auto& typed : {juce::String("../escape"), juce::String("a/b"), juce::String::repeatedString("n", 61)})
+    const auto filesBefore = presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size();
+    const struct
     {
-        SCOPED_TRACE(typed);
-        typeName(typed);
+        juce::String typed;
+        bool clickSave;
+    } refused[] = {{"../escape", true}, {"a/b", true}, {juce::String::repeatedString("n", 61), false}};
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.typed);
+        typeName(r.typed, r.clickSave);
         pumpUntil([&] { return windowsTitled("Save Preset") == 2; });
         EXPECT_EQ(windowsTitled("Save Preset"), 2) << "a message says why";
-        screenshot(photoFile(("refused-" + juce::String(typed.length())).toRawUTF8()), 1280, 1024);
+        screenshot(photoFile(("refused-" + juce::String(r.typed.length())).toRawUTF8()), 1280, 1024);
         xdotool({"key", "Return"});
         pumpUntil([&] { return windowsTitled("Save Preset") == 1; });
         EXPECT_EQ(windowsTitled("Save Preset"), 1) << "back in the dialog";
     }
-    EXPECT_EQ(presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size(), before)
+    EXPECT_EQ(presets.getParentDirectory().findChildFiles(juce::File::findFiles, true).size(), filesBefore)
         << "nothing written";
     xdotool({"key", "Escape"});
     pumpUntil([&] { return windowTitled("Save Preset").isEmpty(); });

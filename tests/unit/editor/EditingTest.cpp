@@ -711,7 +711,8 @@ TEST_F(EditorTest, WithoutASongTheSongItemIsGreyedWithTheReason)
             EXPECT_FALSE(it.getItem().isTicked);
             ASSERT_TRUE(it.next());
             EXPECT_FALSE(it.getItem().isEnabled);
-            EXPECT_EQ(it.getItem().text.trim(), "NO SONG HERE: SYNCED LFOS FOLLOW THE TEMPO IN THE TITLE BAR");
+            EXPECT_EQ(it.getItem().text.trim(),
+                      "NO SONG HERE: SYNCED LFOS FOLLOW THE TEMPO IN THE TITLE BAR");
             after.add(it.getItem().text);
         }
     }

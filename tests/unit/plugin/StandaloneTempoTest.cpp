@@ -7,9 +7,9 @@
 TEST(StandaloneTempo, TypedTempos)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"128", 128.0},   {" 97.5 bpm", 97.5}, {"140BPM", 140.0}, {"120.0 BPM", 120.0},
-        {"", std::nullopt}, {"fast", std::nullopt}, {"-90", std::nullopt}, {"1.2.3", std::nullopt},
-        {"90 Hz", std::nullopt},
+        {"128", 128.0},        {" 97.5 bpm", 97.5},     {"140BPM", 140.0},
+        {"120.0 BPM", 120.0},  {"", std::nullopt},      {"fast", std::nullopt},
+        {"-90", std::nullopt}, {"1.2.3", std::nullopt}, {"90 Hz", std::nullopt},
     };
     for (const auto& [typed, read] : cases)
         EXPECT_EQ(lowmancer::parseTempo(typed), read) << typed;

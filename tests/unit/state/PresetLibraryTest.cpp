@@ -272,7 +272,8 @@ TEST_F(StateTest, SaveAsAppliesTheExtensionRuleAndMakesTheFileCurrent)
 
     // Into a folder that is not there: nothing written, and the message names the folder.
     const auto missing = p.getPresetLibrary().saveAsPreset(dir.getChildFile("a/b"));
-    EXPECT_EQ(missing.getErrorMessage(), "There is no folder " + dir.getChildFile("a").getFullPathName() + ".");
+    EXPECT_EQ(missing.getErrorMessage(),
+              "There is no folder " + dir.getChildFile("a").getFullPathName() + ".");
     EXPECT_EQ(p.getCurrentPreset().getName(), name60);
 }
 

@@ -169,7 +169,7 @@ TEST(WindowSizesOnADisplay, OnlySizesThatFitAreOfferedAndUsed)
         {1366, 768, 1.0, {100, 125, 150, 175}, 175}, // 200 % is 1280 x 800
         {1600, 1000, 1.0, {100, 125, 150, 175, 200}, 200},
         {1024, 600, 1.0, {100, 125}, 125},
-        {800, 480, 1.0, {100}, 100},   // 100 % even where it is too large: there is nothing smaller
+        {800, 480, 1.0, {100}, 100},        // 100 % even where it is too large: there is nothing smaller
         {1920, 1080, 2.0, {100, 125}, 125}, // a host at 200 % doubles every size
         {1920, 1080, 1.5, {100, 125, 150}, 150},
     };
