@@ -1,5 +1,7 @@
 #include "toolkit/TslKnob.h"
 
+#include <cmath>
+
 namespace tsl
 {
 
@@ -9,6 +11,51 @@ TslKnob::TslKnob()
     // Modifier keys mean "fine" here, never the framework's velocity mode.
     setVelocityModeParameters(1.0, 1, 0.0, false);
     setPopupMenuEnabled(false);
+    // Whoever lets it take the keyboard (setWantsKeyboardFocus) decides; a click never takes it.
+    setMouseClickGrabsKeyboardFocus(false);
+}
+
+bool TslKnob::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (!isEnabled() || mods.isCommandDown() != mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    const auto code = key.getKeyCode();
+    if (!mods.isCtrlDown() && code == juce::KeyPress::returnKey)
+    {
+        if (onReturnKey)
+            onReturnKey();
+        return onReturnKey != nullptr;
+    }
+    if (!mods.isCtrlDown() && (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey))
+    {
+        if (onDeleteKey)
+            onDeleteKey();
+        return onDeleteKey != nullptr;
+    }
+    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey     ? 1
+                          : code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ? -1
+                                                                                               : 0;
+    if (direction == 0)
+        return false;
+    // Along the knob's travel, as a drag moves it; a value that would not change by the step moves
+    // by one of its intervals.
+    const double before = getValue();
+    const double step = keyStep * (isFine(mods) ? fineFactor : 1.0);
+    const double proportion = juce::jlimit(0.0, 1.0, valueToProportionOfLength(before) + direction * step);
+    double after = snapValue(proportionOfLengthToValue(proportion), notDragging);
+    if (getInterval() > 0.0)
+        after = getInterval() * std::round((after - getMinimum()) / getInterval()) + getMinimum();
+    if (after == before && getInterval() > 0.0)
+        after = juce::jlimit(getMinimum(), getMaximum(), before + direction * getInterval());
+    if (after != before)
+    {
+        if (onWheel)
+            onWheel();
+        const ScopedDragNotification gesture(*this);
+        setValue(after, juce::sendNotificationSync);
+    }
+    return true;
 }
 
 juce::MouseEvent TslKnob::withDragPosition(const juce::MouseEvent& e)

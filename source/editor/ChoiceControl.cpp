@@ -11,6 +11,8 @@ ChoiceControl::ChoiceControl(juce::AudioProcessorValueTreeState& state, int para
     , attachment(*handle.parameter, [this](float value) { show(juce::roundToInt(value)); })
 {
     index = juce::jlimit(0, numChoices - 1, handle.getIndex());
+    setWantsKeyboardFocus(true);
+    setMouseClickGrabsKeyboardFocus(false);
 }
 
 ChoiceControl::~ChoiceControl()
@@ -50,6 +52,8 @@ void ChoiceControl::addClickAreas(int count)
     {
         auto* area = clickAreas.add(new ClickArea());
         area->setAlpha(0.0f);
+        // The control takes the keyboard as one piece.
+        area->setWantsKeyboardFocus(false);
         addAndMakeVisible(area);
         area->addListener(this);
     }
@@ -59,6 +63,25 @@ void ChoiceControl::resized()
 {
     if (clickAreas.size() == 1)
         clickAreas[0]->setBounds(getLocalBounds());
+}
+
+bool ChoiceControl::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        choose(index + 1);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        choose(index + numChoices - 1);
+    else if (code == juce::KeyPress::returnKey || code == juce::KeyPress::spaceKey)
+        choose(index + 1);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        choose(juce::roundToInt(handle.range.convertFrom0to1(handle.parameter->getDefaultValue())));
+    else
+        return false;
+    return true;
 }
 
 void ChoiceControl::mouseDown(const juce::MouseEvent& e)

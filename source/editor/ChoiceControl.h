@@ -39,6 +39,9 @@ public:
     // Called after the choice shown has changed, whether by a click or by the parameter.
     std::function<void(int index)> onChange;
 
+    // Once focused (Tab): the arrow keys step through the choices, Return or space steps on as a
+    // click does, Delete or Backspace gives the default.
+    bool keyPressed(const juce::KeyPress& key) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void resized() override;

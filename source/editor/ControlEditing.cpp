@@ -23,6 +23,9 @@ void ControlEditing::makeEditable(tsl::TslKnob& control, int parameterIndex, boo
             .showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&control).withMinimumWidth(40));
     };
     control.onWheel = [this, parameterIndex] { history.noteWheelTurn(parameterIndex); };
+    control.setWantsKeyboardFocus(true);
+    control.onReturnKey = [this, &control, parameterIndex] { typeValue(control, parameterIndex); };
+    control.onDeleteKey = [this, parameterIndex] { setToDefault(parameterIndex); };
     if (withReadout)
     {
         // A depth slider's readout names its target.

@@ -19,7 +19,8 @@ public:
     ControlEditing(juce::AudioProcessorValueTreeState& parameters, EditHistory& history,
                    ValueReadout& readout, ValueEntry& entry);
 
-    // Gives a control its menu and wheel steps, and the readout unless it shows its value itself.
+    // Gives a control its menu, wheel and arrow-key steps (Return types a value, Delete sets the
+    // default), and the readout unless it shows its value itself.
     void makeEditable(tsl::TslKnob& control, int parameterIndex, bool withReadout);
 
     // A control's right-click menu: "Type a value…", "Default", and the host's own items for the

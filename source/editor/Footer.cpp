@@ -62,7 +62,11 @@ Footer::Footer(const EditorContext& context)
     for (auto* b :
          std::initializer_list<juce::Button*>{presetMenuButton.get(), prevButton.get(), nextButton.get(),
                                               saveButton.get(), configButton.get(), randomButton.get()})
+    {
         b->addListener(this);
+        // Reached by Tab (Return presses them); a click leaves the keyboard with the window.
+        b->setMouseClickGrabsKeyboardFocus(false);
+    }
 
     setSize(640, 115);
 }

@@ -53,11 +53,57 @@ WindowContent::WindowContent(const EditorContext& context)
     addChildComponent(entry);
 
     giveHints();
+    // Clicks anywhere in the window end keyboard use (see mouseDown).
+    addMouseListener(this, true);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
     footer.refreshPresetName();
     auto& commands = footer.getCommands();
     commands.onShowModulationChanged = [this](bool show) { modulationDisplay.show(show); };
     modulationDisplay.show(commands.isShowingModulation());
     setSize(width, height);
+}
+
+WindowContent::~WindowContent()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+    removeMouseListener(this);
+}
+
+bool WindowContent::keyPressed(const juce::KeyPress&)
+{
+    // Every key reaches here unless a control used it; Tab then moves the keyboard on.
+    if (!keyboardInUse)
+    {
+        keyboardInUse = true;
+        repaint();
+    }
+    return false;
+}
+
+void WindowContent::mouseDown(const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &entry)
+        return;
+    // The pointer takes over: the mark goes, and the keyboard goes back to the window.
+    keyboardInUse = false;
+    repaint();
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != nullptr && focused != &entry && isParentOf(focused))
+        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+            if (p->getWantsKeyboardFocus())
+            {
+                p->grabKeyboardFocus();
+                break;
+            }
+}
+
+std::optional<juce::Rectangle<int>> WindowContent::focusMarkArea() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (!keyboardInUse || focused == nullptr || focused == &entry || !isParentOf(focused) ||
+        !focused->isShowing())
+        return std::nullopt;
+    return getLocalArea(focused, focused->getLocalBounds()).expanded(2);
 }
 
 void WindowContent::paint(juce::Graphics& g)
@@ -92,6 +138,11 @@ std::vector<PatchCable> WindowContent::cables() const
 void WindowContent::paintOverChildren(juce::Graphics& g)
 {
     drawCables(g, cables(), moduleColours.cable);
+    if (const auto area = focusMarkArea())
+    {
+        g.setColour(juce::Colour(0xffbdbdbd));
+        g.drawRoundedRectangle(area->toFloat(), 3.0f, 1.5f);
+    }
 }
 
 } // namespace lowmancer

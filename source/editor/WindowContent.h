@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 namespace lowmancer
 {
@@ -23,7 +24,12 @@ namespace lowmancer
 // edited (ControlEditing), the modulation they show (ModulationDisplay) and the cables
 // (PatchCables) are rooms of their own. The window scales this as one piece (see
 // LowmancerAudioProcessorEditor); cables are dragged inside it so their drag image scales with it.
-class WindowContent : public juce::Component, public juce::DragAndDropContainer
+//
+// Keyboard: Tab and Shift+Tab move between the controls, panel by panel and then the footer, with a
+// mark around the one that has the keyboard; the mark shows from the first key to the next click.
+class WindowContent : public juce::Component,
+                      public juce::DragAndDropContainer,
+                      private juce::FocusChangeListener
 {
 public:
     static constexpr int width = 640, height = 400;
@@ -34,10 +40,16 @@ public:
     // What the window shows and changes: the processor's presets, the parameters they hold and
     // the current preset, the instance's undo history and what the sound's modulation does.
     explicit WindowContent(const EditorContext& context);
+    ~WindowContent() override;
 
     void paint(juce::Graphics& g) override;
     void paintOverChildren(juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+
+    // The control the keyboard mark is drawn around, if it shows (in this component's coordinates).
+    std::optional<juce::Rectangle<int>> focusMarkArea() const;
 
     // The parts, for those who drive the window from outside (tests, tools).
     std::array<ModuleBackground*, 6> getModuleBackgrounds() noexcept
@@ -78,6 +90,7 @@ public:
 
 private:
     void giveHints();
+    void globalFocusChanged(juce::Component*) override { repaint(); }
 
     juce::AudioProcessorValueTreeState& parameters;
 
@@ -106,6 +119,7 @@ private:
     ControlEditing editing;
     // Hover hints, drawn inside the window (so at its size) after the pointer rests a second.
     juce::TooltipWindow hints{this, hintDelayMilliseconds};
+    bool keyboardInUse = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WindowContent)
 };

@@ -760,3 +760,82 @@ TEST_F(EditorTest, TheResonanceSweepAt96kHzEndsWhereTheSoundGoes)
     }
     editor->setWindowSize(100);
 }
+
+// Tab visits the controls panel by panel in reading order, then the footer; the framework's own
+// focus traversal finds them, so the order is what Tab does in every host.
+TEST_F(EditorTest, TabVisitsTheControlsInReadingOrder)
+{
+    juce::KeyboardFocusTraverser traverser;
+    juce::StringArray hints;
+    for (auto* c : traverser.getAllComponents(editor.get()))
+    {
+        auto* client = dynamic_cast<juce::TooltipClient*>(c);
+        hints.add(client != nullptr ? client->getTooltip().upToFirstOccurrenceOf(".", false, false)
+                                    : juce::String());
+    }
+    const juce::StringArray expected{"Cutoff", "Resonance", "Cutoff modulation depth: how far the cable moves it",
+                                     "Resonance modulation depth: how far the cable moves it", "Drive",
+                                     "Filter type", "Drive before or after the filter", "Lo-fi routing", "Rate",
+                                     "Rate modulation depth: how far the cable moves it", "Bits",
+                                     "Bits modulation depth: how far the cable moves it", "Amp: the output level",
+                                     "Dry/wet", "Dry/wet modulation depth: how far the cable moves it",
+                                     "LFO 1 tempo sync", "LFO 1 rate", "" /* its waves */,
+                                     "LFO mix: LFO 1 to the left, LFO 2 to the right", "LFO 2 tempo sync",
+                                     "LFO 2 rate", "" /* its waves */, "The previous preset", "The preset",
+                                     "The next preset",
+                                     "Random: new values for every control but drive, amp and dry/wet",
+                                     "Settings: initialise, the default sound, the presets folder, window size, "
+                                     "undo and more",
+                                     "Save the sound as a preset"};
+    EXPECT_EQ(hints, expected);
+}
+
+// The focused control's keys: arrows step (Shift finer, at least one step of a stepped control),
+// Return types a value, Delete gives the default; choices step and wrap. Each change is one gesture
+// a host records, and bursts of arrows are one undo step.
+TEST_F(EditorTest, TheFocusedControlAnswersTheKeys)
+{
+    auto& content = editor->getContent();
+    auto& cutoff = *content.getFilterSection().cutoffUnit.knob;
+    const float start = get("Cutoff");
+    const auto press = [](juce::Component& c, int key, juce::ModifierKeys mods = {})
+    { return c.keyPressed(juce::KeyPress(key, mods, 0)); };
+
+    ASSERT_TRUE(press(cutoff, juce::KeyPress::upKey));
+    const float up = get("Cutoff");
+    EXPECT_GT(up, start);
+    press(cutoff, juce::KeyPress::downKey);
+    EXPECT_NEAR(get("Cutoff"), start, 1.0f) << "down takes the step back";
+    press(cutoff, juce::KeyPress::rightKey, Mods::shiftModifier);
+    const float fine = get("Cutoff");
+    EXPECT_GT(fine, start);
+    EXPECT_LT(fine - start, (up - start) / 2.0f) << "Shift steps finer";
+    pumpMessages(lowmancer::EditHistory::wheelBurstMilliseconds + 200);
+    EXPECT_EQ(processor->getEditHistory().getUndoName(), "CUTOFF");
+    ASSERT_TRUE(processor->getEditHistory().undo());
+    EXPECT_EQ(get("Cutoff"), start) << "the three steps were one undo step";
+    EXPECT_FALSE(processor->getEditHistory().canUndo());
+
+    auto& bits = *content.getLoFiSection().bitsUnit.knob;
+    const float bitsBefore = get("Bits");
+    press(bits, juce::KeyPress::downKey, Mods::shiftModifier);
+    EXPECT_EQ(get("Bits"), bitsBefore - 1.0f) << "a stepped control moves at least one step";
+
+    press(cutoff, juce::KeyPress::deleteKey);
+    EXPECT_EQ(get("Cutoff"), 11000.0f) << "Delete: the default";
+    press(cutoff, juce::KeyPress::returnKey);
+    EXPECT_TRUE(content.getValueEntry().isVisible()) << "Return: typed entry";
+    content.getValueEntry().close();
+
+    auto& filterType = content.getFilterTypeSelector();
+    press(filterType, juce::KeyPress::leftKey);
+    EXPECT_EQ(get("Filter_Type"), 3.0f) << "left from the first choice wraps to the last";
+    press(filterType, juce::KeyPress::spaceKey);
+    EXPECT_EQ(get("Filter_Type"), 0.0f);
+    press(filterType, juce::KeyPress::rightKey);
+    press(filterType, juce::KeyPress::backspaceKey);
+    EXPECT_EQ(get("Filter_Type"), 0.0f) << "Backspace: the default";
+    EXPECT_FALSE(press(filterType, 'z', Mods::commandModifier)) << "shortcuts go on to the window";
+    EXPECT_FALSE(press(cutoff, 'z', Mods::commandModifier));
+    EXPECT_FALSE(press(cutoff, juce::KeyPress::tabKey)) << "Tab moves on";
+}
