@@ -33,7 +33,7 @@ bool TslKnob::keyPressed(const juce::KeyPress& key)
             onDeleteKey();
         return onDeleteKey != nullptr;
     }
-    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey     ? 1
+    const int direction = code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey    ? 1
                           : code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ? -1
                                                                                                : 0;
     if (direction == 0)

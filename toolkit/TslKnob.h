@@ -14,10 +14,10 @@ namespace tsl
 // releasing the key mid-drag carries on from where the value is, without a jump. A right-click
 // never changes the value: it asks the owner for a menu (onContextMenu) instead.
 //
-// From the keyboard, where it may have the keyboard (setWantsKeyboardFocus) and has it: the arrow keys step it by `keyStep` of its travel (a
-// quarter of that with Shift or Ctrl, at least one of its steps), Return asks for typed entry
-// (onReturnKey), Delete or Backspace for the default (onDeleteKey). A click does not take the
-// keyboard from where it is.
+// From the keyboard, where it may have the keyboard (setWantsKeyboardFocus) and has it: the arrow keys step
+// it by `keyStep` of its travel (a quarter of that with Shift or Ctrl, at least one of its steps), Return
+// asks for typed entry (onReturnKey), Delete or Backspace for the default (onDeleteKey). A click does not
+// take the keyboard from where it is.
 class TslKnob : public juce::Slider
 {
 public:

@@ -37,6 +37,8 @@ LowmancerAudioProcessorEditor::LowmancerAudioProcessorEditor(juce::AudioProcesso
 
 bool LowmancerAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
 {
+    // Keys the window itself gets (after a click) are keyboard use too: Tab from here shows the mark.
+    content.keyPressed(key);
     const auto mods = key.getModifiers();
     if (!mods.isCommandDown() || mods.isAltDown())
         return false;

@@ -63,17 +63,25 @@ void ValueEntry::close()
         juce::Desktop::getInstance().removeGlobalMouseListener(&clickElsewhere);
     watching = false;
     onCommit = nullptr;
+    const juce::Component::SafePointer<juce::Component> typedFor(control);
     control = nullptr;
     const bool hadKeyboard = hasKeyboardFocus(false);
     setVisible(false);
-    // The keyboard goes back to the window (its shortcuts: undo, redo).
-    if (hadKeyboard)
-        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
-            if (p->getWantsKeyboardFocus())
-            {
-                p->grabKeyboardFocus();
-                break;
-            }
+    // The keyboard goes back to the control where it may have it (Tab goes on from there), else
+    // to the window (its shortcuts: undo, redo).
+    if (!hadKeyboard)
+        return;
+    if (typedFor != nullptr && typedFor->getWantsKeyboardFocus() && typedFor->isShowing())
+    {
+        typedFor->grabKeyboardFocus();
+        return;
+    }
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (p->getWantsKeyboardFocus())
+        {
+            p->grabKeyboardFocus();
+            break;
+        }
 }
 
 void ValueEntry::focusLost(FocusChangeType type)

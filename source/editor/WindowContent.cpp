@@ -71,13 +71,19 @@ WindowContent::~WindowContent()
 
 bool WindowContent::keyPressed(const juce::KeyPress&)
 {
-    // Every key reaches here unless a control used it; Tab then moves the keyboard on.
+    // Every key reaches here unless a control used it (the window passes on those it has itself);
+    // Tab then moves the keyboard on.
     if (!keyboardInUse)
     {
         keyboardInUse = true;
         repaint();
     }
     return false;
+}
+
+void WindowContent::globalFocusChanged(juce::Component*)
+{
+    repaint();
 }
 
 void WindowContent::mouseDown(const juce::MouseEvent& e)

@@ -84,13 +84,14 @@ public:
     ControlEditing& getEditing() noexcept { return editing; }
     ValueReadout& getValueReadout() noexcept { return readout; }
     ValueEntry& getValueEntry() noexcept { return entry; }
+    juce::TooltipWindow& getHintWindow() noexcept { return hints; }
 
     // The cables as drawn, in window coordinates.
     std::vector<PatchCable> cables() const;
 
 private:
     void giveHints();
-    void globalFocusChanged(juce::Component*) override { repaint(); }
+    void globalFocusChanged(juce::Component*) override;
 
     juce::AudioProcessorValueTreeState& parameters;
 

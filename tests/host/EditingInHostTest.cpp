@@ -251,6 +251,95 @@ TEST_P(EditingInHost, TheTypeInFieldLetsGoWhenAnotherControlIsUsed)
     closeWindow(*plugin, editor);
 }
 
+// The keyboard by itself, with real key events at 100 % and 200 %: a click in the window, then Tab
+// to the cutoff knob (a mark around it, photographed), Up steps it, Delete gives its default,
+// Return opens typed entry, Shift+Tab goes back; a click takes the mark away.
+TEST_P(EditingInHost, TheKeyboardMovesBetweenAndChangesControls)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    namespace W = lowmancer::windowsettings;
+    const auto format = GetParam();
+    // The framework's LV2 host keeps Tab and the arrows for its own window; the typing field still
+    // gets its keys there (TheTypeInFieldLetsGoWhenAnotherControlIsUsed).
+    if (format == Format::lv2)
+        GTEST_SKIP() << "JUCE's LV2 host gives the plug-in window no keys but those of its text fields";
+    auto plugin = host::load(format, 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    AudioThread audio(*plugin);
+    // Light pixels (the mark's grey) in the ring around the cutoff knob (60, 39, 40, 40 at 100 %;
+    // the mark lies 2 px outside).
+    const auto markPixels = [](const juce::Image& image, int scale)
+    {
+        int n = 0;
+        for (int y = 35 * scale; y < 84 * scale; ++y)
+            for (int x = 56 * scale; x < 105 * scale; ++x)
+                if (juce::Rectangle<int>(59 * scale, 38 * scale, 42 * scale, 42 * scale).contains(x, y))
+                    continue;
+                else
+                    n += image.getPixelAt(x, y).getBrightness() > 0.55f ? 1 : 0;
+        return n;
+    };
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(juce::String(scale * 100) + " %");
+        W::saveWindowSize(scale * 100);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        showAtTopLeft(*editor);
+        pumpUntil([&] { return editor->getWidth() == 640 * scale; });
+        const auto photo = juce::File(LOWMANCER_BINARY_DIR)
+                               .getChildFile(juce::String("host-keyboard-") + host::nameOf(format) + "-" +
+                                             juce::String(scale * 100) + ".png");
+        focusWindow(scale);
+        const int before = markPixels(screenshot(photo, 640 * scale, 400 * scale), scale);
+        const float cutoff = host::getReal(*plugin, format, "Cutoff");
+
+        xdotool({"key", "Tab"});
+        pumpUntil(
+            [&] {
+                return markPixels(screenshot(photo, 640 * scale, 400 * scale), scale) > before + 100 * scale;
+            });
+        EXPECT_GT(markPixels(screenshot(photo, 640 * scale, 400 * scale), scale), before + 100 * scale)
+            << "the cutoff knob has the mark";
+        xdotool({"key", "Up"});
+        pumpUntil([&] { return host::getReal(*plugin, format, "Cutoff") > cutoff; });
+        EXPECT_GT(host::getReal(*plugin, format, "Cutoff"), cutoff) << "Up raised the cutoff";
+        xdotool({"key", "Delete"});
+        pumpUntil([&] { return host::getReal(*plugin, format, "Cutoff") == 11000.0f; });
+        EXPECT_EQ(host::getReal(*plugin, format, "Cutoff"), 11000.0f) << "Delete: the default";
+        xdotool({"key", "Return"});
+        runFor(300);
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "30", "2k"});
+        xdotool({"key", "Return"});
+        pumpUntil([&] { return std::abs(host::getReal(*plugin, format, "Cutoff") - 2000.0f) < 1.0f; });
+        EXPECT_NEAR(host::getReal(*plugin, format, "Cutoff"), 2000.0f, 1.0f) << "Return, typed 2k, Return";
+        // The keyboard is back on the knob: Tab goes on to the resonance, Shift+Tab back again.
+        const float resonance = host::getReal(*plugin, format, "Resonance");
+        xdotool({"key", "Tab", "Up", "shift+Tab", "Down"});
+        pumpUntil([&] { return host::getReal(*plugin, format, "Resonance") > resonance; });
+        EXPECT_GT(host::getReal(*plugin, format, "Resonance"), resonance);
+        pumpUntil([&] { return host::getReal(*plugin, format, "Cutoff") < 1999.0f; });
+        EXPECT_LT(host::getReal(*plugin, format, "Cutoff"), 1999.0f) << "Shift+Tab went back to the cutoff";
+
+        focusWindow(scale);
+        pumpUntil(
+            [&]
+            {
+                return markPixels(
+                           screenshot(photo.withFileExtension("clicked.png"), 640 * scale, 400 * scale),
+                           scale) <= before;
+            });
+        EXPECT_LE(
+            markPixels(screenshot(photo.withFileExtension("clicked.png"), 640 * scale, 400 * scale), scale),
+            before)
+            << "a click takes the mark away";
+        closeWindow(*plugin, editor);
+    }
+}
+
 // A right-click never changes a value: on every kind of control (the waveform buttons, the sync
 // clocks, the routing and filter icons, a knob, a depth slider), with real pointer events at 100 %;
 // a menu that opens is closed with Escape.

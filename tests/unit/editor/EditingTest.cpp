@@ -773,20 +773,36 @@ TEST_F(EditorTest, TabVisitsTheControlsInReadingOrder)
         hints.add(client != nullptr ? client->getTooltip().upToFirstOccurrenceOf(".", false, false)
                                     : juce::String());
     }
-    const juce::StringArray expected{"Cutoff", "Resonance", "Cutoff modulation depth: how far the cable moves it",
-                                     "Resonance modulation depth: how far the cable moves it", "Drive",
-                                     "Filter type", "Drive before or after the filter", "Lo-fi routing", "Rate",
-                                     "Rate modulation depth: how far the cable moves it", "Bits",
-                                     "Bits modulation depth: how far the cable moves it", "Amp: the output level",
-                                     "Dry/wet", "Dry/wet modulation depth: how far the cable moves it",
-                                     "LFO 1 tempo sync", "LFO 1 rate", "" /* its waves */,
-                                     "LFO mix: LFO 1 to the left, LFO 2 to the right", "LFO 2 tempo sync",
-                                     "LFO 2 rate", "" /* its waves */, "The previous preset", "The preset",
-                                     "The next preset",
-                                     "Random: new values for every control but drive, amp and dry/wet",
-                                     "Settings: initialise, the default sound, the presets folder, window size, "
-                                     "undo and more",
-                                     "Save the sound as a preset"};
+    const juce::StringArray expected{
+        "Cutoff",
+        "Resonance",
+        "Cutoff modulation depth: how far the cable moves it",
+        "Resonance modulation depth: how far the cable moves it",
+        "Drive",
+        "Filter type",
+        "Drive before or after the filter",
+        "Lo-fi routing",
+        "Rate",
+        "Rate modulation depth: how far the cable moves it",
+        "Bits",
+        "Bits modulation depth: how far the cable moves it",
+        "Amp: the output level",
+        "Dry/wet",
+        "Dry/wet modulation depth: how far the cable moves it",
+        "LFO 1 tempo sync",
+        "LFO 1 rate",
+        "" /* its waves */,
+        "LFO mix: LFO 1 to the left, LFO 2 to the right",
+        "LFO 2 tempo sync",
+        "LFO 2 rate",
+        "" /* its waves */,
+        "The previous preset",
+        "The preset",
+        "The next preset",
+        "Random: new values for every control but drive, amp and dry/wet",
+        "Settings: initialise, the default sound, the presets folder, window size, "
+        "undo and more",
+        "Save the sound as a preset"};
     EXPECT_EQ(hints, expected);
 }
 

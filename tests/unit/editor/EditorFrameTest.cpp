@@ -134,9 +134,11 @@ TEST_F(EditorTest, ChildrenAreStackedInConstructionOrder)
     const auto panels = editor->getContent().getModuleBackgrounds();
     std::vector<const juce::Component*> expected(panels.begin(), panels.end());
     expected.push_back(&editor->getContent().getFooter());
-    // The value readout and the typing field lie over everything, hidden until used.
+    // The value readout and the typing field lie over everything, hidden until used; the hover
+    // hints' window over them.
     expected.push_back(&editor->getContent().getValueReadout());
     expected.push_back(&editor->getContent().getValueEntry());
+    expected.push_back(&editor->getContent().getHintWindow());
     const auto expectChildren =
         [](const juce::Component& parent, const std::vector<const juce::Component*>& order)
     {
@@ -246,7 +248,9 @@ TEST_F(EditorTest, KnobGroupsCarryTheirNamesColoursAndParameters)
         EXPECT_EQ(g.knob.findColour(juce::Slider::rotarySliderFillColourId), g.colour) << g.text;
         EXPECT_EQ(g.knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
         EXPECT_EQ(g.knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-        EXPECT_FALSE(g.knob.getWantsKeyboardFocus());
+        // Tab reaches it; a click leaves the keyboard where it is.
+        EXPECT_TRUE(g.knob.getWantsKeyboardFocus());
+        EXPECT_FALSE(g.knob.getMouseClickGrabsKeyboardFocus());
         // The attachment gives the knob the parameter's range and follows the parameter.
         const auto range = processor->getParameterState().getParameterRange(g.id);
         EXPECT_EQ(g.knob.getMinimum(), range.start) << g.text;

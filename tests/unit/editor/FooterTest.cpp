@@ -166,7 +166,8 @@ TEST_F(EditorTest, SavingMakesTheFileCurrentOnlyWhenItWasWritten)
     ASSERT_TRUE(blocker.replaceWithText("x"));
     footer.getCommands().handleSaveDialogResult(blocker.getChildFile("Nope.lmp"));
     EXPECT_EQ(processor->getCurrentPreset().getName(), "Warm") << "the previous preset stays current";
-    EXPECT_EQ(footer.getCommands().getLastSaveError(), "Could not write preset to file.")
+    EXPECT_EQ(footer.getCommands().getLastSaveError(),
+              "There is no folder " + blocker.getFullPathName() + ".")
         << "and the user is told why";
 
     // The message appears in an alert window (the tests run under Xvfb); dismiss it.
