@@ -82,6 +82,19 @@ struct PlayingWindow
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
+// The plug-in's window at `scale` (1 or 2: 100 % or 200 %), at the top left of the display.
+std::unique_ptr<juce::AudioProcessorEditor> openWindowAt(juce::AudioPluginInstance& plugin, int scale)
+{
+    lowmancer::windowsettings::saveWindowSize(scale * 100);
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+    if (editor != nullptr)
+    {
+        showAtTopLeft(*editor);
+        pumpUntil([&] { return editor->getWidth() == 640 * scale; });
+    }
+    return editor;
+}
+
 // Types a value into a control's field and presses Return.
 void typeInto(juce::Point<int> control, int scale, const juce::String& typed)
 {
@@ -129,11 +142,8 @@ TEST_P(EditingInHost, ReadTypeFineTuneAndUndoByHand)
     for (const int scale : {1, 2})
     {
         SCOPED_TRACE(juce::String(scale * 100) + " %");
-        W::saveWindowSize(scale * 100);
-        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        auto editor = openWindowAt(*plugin, scale);
         ASSERT_NE(editor, nullptr);
-        showAtTopLeft(*editor);
-        pumpUntil([&] { return editor->getWidth() == 640 * scale; });
         const auto at = [scale](int x, int y) { return juce::Point<int>(x * scale, y * scale); };
         const auto suffix = scale == 1 ? juce::String() : "-" + juce::String(scale * 100);
 
@@ -258,7 +268,6 @@ TEST_P(EditingInHost, TheKeyboardMovesBetweenAndChangesControls)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
-    namespace W = lowmancer::windowsettings;
     const auto format = GetParam();
     // The framework's LV2 host keeps Tab and the arrows for its own window; the typing field still
     // gets its keys there (TheTypeInFieldLetsGoWhenAnotherControlIsUsed).
@@ -284,11 +293,8 @@ TEST_P(EditingInHost, TheKeyboardMovesBetweenAndChangesControls)
     for (const int scale : {1, 2})
     {
         SCOPED_TRACE(juce::String(scale * 100) + " %");
-        W::saveWindowSize(scale * 100);
-        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        auto editor = openWindowAt(*plugin, scale);
         ASSERT_NE(editor, nullptr);
-        showAtTopLeft(*editor);
-        pumpUntil([&] { return editor->getWidth() == 640 * scale; });
         const auto photo = juce::File(LOWMANCER_BINARY_DIR)
                                .getChildFile(juce::String("host-keyboard-") + host::nameOf(format) + "-" +
                                              juce::String(scale * 100) + ".png");

@@ -87,10 +87,7 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
             EXPECT_EQ(source->getValue(), 0.0f) << "the right-click cleared the source";
 
             // The same cable drawn from the other end: the cutoff's jack onto LFO 1's.
-            xdotool({"mousemove", "121",       "107", "sleep",     "0.2",   "mousedown", "1",         "sleep",
-                     "0.2",       "mousemove", "125", "115",       "sleep", "0.1",       "mousemove", "160",
-                     "170",       "sleep",     "0.1", "mousemove", "190",   "225",       "sleep",     "0.1",
-                     "mousemove", "197",       "234", "sleep",     "0.2",   "mouseup",   "1"});
+            drag({121, 107}, {{125, 115}, {160, 170}, {190, 225}, {197, 234}});
             pumpUntil([&] { return near(source->getValue(), 1.0f / 3.0f); });
             EXPECT_NEAR(source->getValue(), 1.0f / 3.0f, 1e-4f) << "patched from the input's end";
             xdotool({"mousemove", "121", "107", "sleep", "0.2", "click", "3"});
