@@ -50,7 +50,8 @@ StandaloneWindow::StandaloneWindow(const juce::String& title, juce::PropertySet*
     const double remembered = settings != nullptr
                                   ? settings->getDoubleValue(tempoSetting, processor().getOwnTempo())
                                   : processor().getOwnTempo();
-    setTempo(remembered);
+    // Shown, not stored again: the settings file is written only for what the user changes.
+    showTempo(remembered);
     resized();
 }
 
@@ -95,14 +96,18 @@ void StandaloneWindow::keepOnScreen()
     setBounds(placed);
 }
 
-void StandaloneWindow::setTempo(double bpm)
+void StandaloneWindow::showTempo(double bpm)
 {
     // To a tenth, as shown.
     processor().setOwnTempo(std::round(bpm * 10.0) / 10.0);
-    const auto now = processor().getOwnTempo();
-    tempo.setText(tempoText(now), juce::dontSendNotification);
+    tempo.setText(tempoText(processor().getOwnTempo()), juce::dontSendNotification);
+}
+
+void StandaloneWindow::setTempo(double bpm)
+{
+    showTempo(bpm);
     if (auto* settings = pluginHolder->settings.get())
-        settings->setValue(tempoSetting, now);
+        settings->setValue(tempoSetting, processor().getOwnTempo());
 }
 
 void StandaloneWindow::showOptionsMenu()

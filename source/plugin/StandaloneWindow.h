@@ -32,7 +32,8 @@ private:
     LowmancerAudioProcessor& processor() const;
     void showOptionsMenu();
     void resetToDefaultState();
-    void setTempo(double bpm);
+    void showTempo(double bpm);
+    void setTempo(double bpm); // and remembers it
     void keepOnScreen();
 
     juce::TextButton options{"Options"}, tap{"TAP"};
