@@ -87,8 +87,24 @@ void ValueEntry::close()
 void ValueEntry::focusLost(FocusChangeType type)
 {
     juce::TextEditor::focusLost(type);
-    if (isVisible())
-        close();
+    if (!isVisible())
+        return;
+    // The window taking the keyboard as it comes back to the front (after the menu that opened
+    // the field) is not the user moving on: typing goes on. A click elsewhere has closed the
+    // field already (clickElsewhere), and Tab or another window ends it here.
+    if (auto* now = juce::Component::getCurrentlyFocusedComponent();
+        type == focusChangedDirectly && now != nullptr && now->isParentOf(this))
+    {
+        juce::Component::SafePointer<ValueEntry> self(this);
+        juce::MessageManager::callAsync(
+            [self]
+            {
+                if (self != nullptr && self->isVisible())
+                    self->grabKeyboardFocus();
+            });
+        return;
+    }
+    close();
 }
 
 } // namespace lowmancer

@@ -88,13 +88,14 @@ void WindowContent::globalFocusChanged(juce::Component*)
 
 void WindowContent::mouseDown(const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &entry)
+    // A click into the typing field (or the text inside it) is typing.
+    if (e.eventComponent == &entry || entry.isParentOf(e.eventComponent))
         return;
     // The pointer takes over: the mark goes, and the keyboard goes back to the window.
     keyboardInUse = false;
     repaint();
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        focused != nullptr && focused != &entry && isParentOf(focused))
+        focused != nullptr && focused != &entry && !entry.isParentOf(focused) && isParentOf(focused))
         for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
             if (p->getWantsKeyboardFocus())
             {

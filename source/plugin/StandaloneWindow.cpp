@@ -22,6 +22,9 @@ StandaloneWindow::StandaloneWindow(const juce::String& title, juce::PropertySet*
         if (auto* button = dynamic_cast<juce::TextButton*>(child);
             button != nullptr && button != &options && button->getButtonText() == "Options")
             button->setVisible(false);
+    // The title bar's controls leave the keyboard with the plug-in's window.
+    for (auto* c : std::initializer_list<Component*>{&options, &tap, &tempo})
+        c->setWantsKeyboardFocus(false);
     options.setTriggeredOnMouseDown(true);
     options.onClick = [this] { showOptionsMenu(); };
     Component::addAndMakeVisible(options);
