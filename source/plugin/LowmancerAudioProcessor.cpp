@@ -49,6 +49,7 @@ std::optional<SignalChain::SongPosition> songPositionOf(const juce::AudioPlayHea
     song.seconds = seconds.value_or(song.beats * 60.0 / tempo);
     return song;
 }
+std::atomic<LowmancerAudioProcessor*> newest{nullptr};
 } // namespace
 
 LowmancerAudioProcessor::LowmancerAudioProcessor()
@@ -63,6 +64,7 @@ LowmancerAudioProcessor::LowmancerAudioProcessor()
         rawValues[static_cast<std::size_t>(info.index)] = parameters.getRawParameterValue(info.id);
 
     startAsNew();
+    newest.store(this);
 }
 
 void LowmancerAudioProcessor::startAsNew()
@@ -80,7 +82,16 @@ void LowmancerAudioProcessor::setOwnTempo(double bpm) noexcept
         ownTempo.store(std::clamp(bpm, lowestOwnTempo, highestOwnTempo), std::memory_order_relaxed);
 }
 
-LowmancerAudioProcessor::~LowmancerAudioProcessor() = default;
+LowmancerAudioProcessor::~LowmancerAudioProcessor()
+{
+    auto* self = this;
+    newest.compare_exchange_strong(self, nullptr);
+}
+
+LowmancerAudioProcessor* LowmancerAudioProcessor::newestInstance() noexcept
+{
+    return newest.load();
+}
 
 const juce::String LowmancerAudioProcessor::getName() const
 {

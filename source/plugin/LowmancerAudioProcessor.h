@@ -64,6 +64,11 @@ public:
 
     const SignalChain& getSignalChain() const noexcept { return chain; }
 
+    // The instance constructed last in this process and still alive, for a wrapper that must find
+    // the instance its framework has just made (the LV2 entry); construct-and-ask runs under the
+    // wrapper's own lock.
+    static LowmancerAudioProcessor* newestInstance() noexcept;
+
 private:
     BlockParameters readParameters() const noexcept;
 

@@ -1,14 +1,33 @@
-// The LV2 module's entry point: a thin layer between the host and JUCE's LV2 wrapper.
+// The LV2 module's entry points: a thin layer between the host and JUCE's LV2 wrapper.
 //
-// JUCE's wrapper reads the host's maximum block length (buf-size:maxBlockLength) only as an
-// atom:Int of 4 bytes or an atom:Long of 8, and refuses to instantiate without it. Some hosts
+// Options: JUCE's wrapper reads the host's maximum block length (buf-size:maxBlockLength) only as
+// an atom:Int of 4 bytes or an atom:Long of 8, and refuses to instantiate without it. Some hosts
 // (Audacity 3.2) type an 8-byte value atom:Int. This layer hands the wrapper a copy of the host's
 // options in which an 8-byte atom:Int is a 4-byte one of the same value, and says on stderr why an
-// instantiation was refused. Everything after instantiate goes to JUCE's wrapper directly.
+// instantiation was refused.
 //
-// JUCE's own lv2_descriptor is renamed to juceLv2Descriptor for its wrapper (cmake/Lv2Entry.h).
+// Control ports: the wrapper publishes parameters only as patch properties, which many hosts never
+// read. The bundle's description (tools/lv2-description) adds one input control port per
+// parameter after the wrapper's own ports; this layer connects them, applies a port's value to its
+// parameter whenever the host changes it (before the wrapper's run, so in the same block), and in
+// the plug-in window writes every parameter the window changed back to its port, so hosts show and
+// record what the window shows. Ports start at the factory start-up preset's values (their
+// defaults): a host that leaves them there leaves the instance as it started (the user's default,
+// where there is one), and the window then tells the host the values it really has. The wrapper's
+// handles are handed out unchanged (its state and instance-access interfaces keep working), and
+// this layer finds its own data for a handle in a small lock-free table.
+//
+// JUCE's own lv2_descriptor and lv2ui_descriptor are renamed for its wrapper (cmake/Lv2Entry.h).
 
 #undef lv2_descriptor
+#undef lv2ui_descriptor
+
+#include "model/ParameterTable.h"
+#include "plugin/LowmancerAudioProcessor.h"
+#include "state/PresetLibrary.h"
+
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -16,13 +35,20 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 extern "C" const LV2_Descriptor* juceLv2Descriptor(uint32_t index);
+extern "C" const LV2UI_Descriptor* juceLv2uiDescriptor(uint32_t index);
 
 namespace
 {
@@ -40,6 +66,124 @@ const void* featureData(const LV2_Feature* const* features, const char* uri, boo
 
 LV2_Handle (*juceInstantiate)(const LV2_Descriptor*, double, const char*,
                               const LV2_Feature* const*) = nullptr;
+void (*juceConnectPort)(LV2_Handle, uint32_t, void*) = nullptr;
+void (*juceRun)(LV2_Handle, uint32_t) = nullptr;
+void (*juceCleanup)(LV2_Handle) = nullptr;
+
+// The wrapper's own ports (audio 0-3, atom in and out, latency, free-wheeling, enabled); one
+// control port per parameter follows, in host order.
+constexpr uint32_t firstParameterPort = 9;
+constexpr std::size_t parameters = static_cast<std::size_t>(lowmancer::numParameters);
+
+// What this layer keeps for an instance.
+struct ControlPorts
+{
+    lowmancer::LowmancerAudioProcessor* processor = nullptr;
+    std::array<juce::RangedAudioParameter*, parameters> parameter{};
+    std::array<const float*, parameters> port{};
+    // Each port's value as last applied; a port holding it is left alone.
+    std::array<float, parameters> applied{}, tolerance{};
+};
+
+// Handles to their data, found without a lock on the audio thread; written under `tableLock`.
+constexpr std::size_t maxInstances = 256;
+std::array<std::atomic<void*>, maxInstances> handles{};
+std::array<ControlPorts*, maxInstances> table{};
+std::mutex tableLock;
+
+ControlPorts* portsOf(void* handle) noexcept
+{
+    for (std::size_t i = 0; i < maxInstances; ++i)
+        if (handles[i].load(std::memory_order_acquire) == handle)
+            return table[i];
+    return nullptr;
+}
+
+// The start: the factory start-up preset, which the ports' defaults are.
+std::array<float, parameters> startupValues()
+{
+    std::array<float, parameters> values{};
+    for (const auto& info : lowmancer::parameterTable())
+        values[static_cast<std::size_t>(info.index)] = info.defaultValue;
+    for (const auto& preset : lowmancer::presets::factoryPresets())
+        if (preset.name == lowmancer::presets::fallbackName)
+            values = preset.values;
+    return values;
+}
+
+void remember(LV2_Handle handle, lowmancer::LowmancerAudioProcessor* processor)
+{
+    if (handle == nullptr || processor == nullptr)
+        return;
+    auto ports = std::make_unique<ControlPorts>();
+    ports->processor = processor;
+    for (const auto& info : lowmancer::parameterTable())
+        ports->parameter[static_cast<std::size_t>(info.index)] =
+            processor->getParameterState().getParameter(info.id);
+    ports->applied = startupValues();
+    for (const auto& info : lowmancer::parameterTable())
+        ports->tolerance[static_cast<std::size_t>(info.index)] = 1e-6f * (info.end - info.start);
+    for (std::size_t i = 0; i < maxInstances; ++i)
+        if (handles[i].load() == nullptr)
+        {
+            table[i] = ports.release();
+            handles[i].store(handle, std::memory_order_release);
+            return;
+        }
+    std::fprintf(stderr, "Lowmancer (LV2): more than %zu instances; this one's control ports are not read\n",
+                 maxInstances);
+}
+
+void connectPort(LV2_Handle handle, uint32_t index, void* data)
+{
+    if (index < firstParameterPort)
+    {
+        juceConnectPort(handle, index, data);
+        return;
+    }
+    if (auto* ports = portsOf(handle); ports != nullptr && index - firstParameterPort < parameters)
+        ports->port[index - firstParameterPort] = static_cast<const float*>(data);
+}
+
+void run(LV2_Handle handle, uint32_t samples)
+{
+    if (auto* ports = portsOf(handle))
+        for (std::size_t i = 0; i < parameters; ++i)
+        {
+            const auto* port = ports->port[i];
+            auto* parameter = ports->parameter[i];
+            if (port == nullptr || parameter == nullptr)
+                continue;
+            const float value = *port;
+            // A value that is not a number is no change (the parameter keeps its value), and so is
+            // a difference of a host's own rounding (hosts that keep values from 0 to 1 give back
+            // 900.00006 for 900): below a millionth of the range.
+            if (!std::isfinite(value) || std::abs(value - ports->applied[i]) <= ports->tolerance[i])
+                continue;
+            ports->applied[i] = value;
+            // On the parameter's own grid, as the window and presets set it.
+            const auto& range = parameter->getNormalisableRange();
+            parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
+        }
+    juceRun(handle, samples);
+}
+
+void cleanup(LV2_Handle handle)
+{
+    ControlPorts* ports = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(tableLock);
+        for (std::size_t i = 0; i < maxInstances; ++i)
+            if (handles[i].load() == handle)
+            {
+                handles[i].store(nullptr);
+                ports = table[i];
+                table[i] = nullptr;
+            }
+    }
+    juceCleanup(handle);
+    delete ports;
+}
 
 // Why the wrapper refuses these features, for the host's log.
 void explainRefusal(const LV2_Feature* const* features, const LV2_Options_Option* options,
@@ -104,10 +248,117 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, cons
         features = fixedFeatures.data();
     }
 
+    // The wrapper makes the processor while instantiating; the lock keeps the newest one ours.
+    const std::lock_guard<std::mutex> lock(tableLock);
     auto* handle = juceInstantiate(descriptor, sampleRate, bundlePath, features);
     if (handle == nullptr)
         explainRefusal(features, options, map);
+    remember(handle, lowmancer::LowmancerAudioProcessor::newestInstance());
     return handle;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window: what it changes goes to the host's ports.
+
+LV2UI_Handle (*juceUiInstantiate)(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function,
+                                  LV2UI_Controller, LV2UI_Widget*, const LV2_Feature* const*) = nullptr;
+void (*juceUiCleanup)(LV2UI_Handle) = nullptr;
+void (*juceUiPortEvent)(LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*) = nullptr;
+const void* (*juceUiExtensionData)(const char*) = nullptr;
+const LV2UI_Idle_Interface* juceIdle = nullptr;
+
+struct WindowPorts
+{
+    LV2UI_Handle handle = nullptr;
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    lowmancer::LowmancerAudioProcessor* processor = nullptr;
+    // The port values the host has (told us or been told); unknown at first.
+    std::array<float, parameters> host{};
+};
+
+// The host's UI thread only.
+std::vector<std::unique_ptr<WindowPorts>> windows;
+
+WindowPorts* windowOf(LV2UI_Handle handle)
+{
+    for (auto& w : windows)
+        if (w->handle == handle)
+            return w.get();
+    return nullptr;
+}
+
+// Every parameter that differs from its port is written to the port.
+void tellHost(WindowPorts& window)
+{
+    if (window.processor == nullptr || window.write == nullptr)
+        return;
+    for (const auto& info : lowmancer::parameterTable())
+    {
+        const auto i = static_cast<std::size_t>(info.index);
+        const float value = window.processor->getParameterState().getRawParameterValue(info.id)->load();
+        // The port's value comes back through the parameter's grid; a difference below a
+        // millionth of the range is that, not a change.
+        if (std::abs(value - window.host[i]) <= 1e-6f * (info.end - info.start))
+            continue;
+        window.host[i] = value;
+        window.write(window.controller, firstParameterPort + static_cast<uint32_t>(i), sizeof(float), 0,
+                     &value);
+    }
+}
+
+LV2UI_Handle uiInstantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* bundlePath,
+                           LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
+                           const LV2_Feature* const* features)
+{
+    auto* handle = juceUiInstantiate(descriptor, pluginUri, bundlePath, write, controller, widget, features);
+    if (handle == nullptr)
+        return nullptr;
+    auto window = std::make_unique<WindowPorts>();
+    window->handle = handle;
+    window->write = write;
+    window->controller = controller;
+    window->host.fill(std::numeric_limits<float>::quiet_NaN());
+    if (auto* ports = portsOf(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI))))
+        window->processor = ports->processor;
+    windows.push_back(std::move(window));
+    return handle;
+}
+
+void uiPortEvent(LV2UI_Handle handle, uint32_t index, uint32_t size, uint32_t format, const void* buffer)
+{
+    if (auto* window = windowOf(handle); window != nullptr && index >= firstParameterPort &&
+                                         index - firstParameterPort < parameters && format == 0 &&
+                                         size == sizeof(float) && buffer != nullptr)
+        std::memcpy(&window->host[index - firstParameterPort], buffer, sizeof(float));
+    juceUiPortEvent(handle, index, size, format, buffer);
+}
+
+int uiIdle(LV2UI_Handle handle)
+{
+    const int closed = juceIdle != nullptr ? juceIdle->idle(handle) : 0;
+    if (auto* window = windowOf(handle); window != nullptr && closed == 0)
+        tellHost(*window);
+    return closed;
+}
+
+void uiCleanup(LV2UI_Handle handle)
+{
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(), [&](const auto& w) { return w->handle == handle; }),
+        windows.end());
+    juceUiCleanup(handle);
+}
+
+const void* uiExtensionData(const char* uri)
+{
+    static const LV2UI_Idle_Interface idle{uiIdle};
+    if (std::strcmp(uri, LV2_UI__idleInterface) == 0)
+    {
+        juceIdle = static_cast<const LV2UI_Idle_Interface*>(juceUiExtensionData(uri));
+        return &idle;
+    }
+    return juceUiExtensionData(uri);
 }
 } // namespace
 
@@ -120,7 +371,34 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index
     {
         auto copy = *wrapped;
         juceInstantiate = copy.instantiate;
+        juceConnectPort = copy.connect_port;
+        juceRun = copy.run;
+        juceCleanup = copy.cleanup;
         copy.instantiate = instantiate;
+        copy.connect_port = connectPort;
+        copy.run = run;
+        copy.cleanup = cleanup;
+        return copy;
+    }();
+    return &descriptor;
+}
+
+extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
+{
+    const auto* wrapped = juceLv2uiDescriptor(index);
+    if (wrapped == nullptr)
+        return nullptr;
+    static const LV2UI_Descriptor descriptor = [wrapped]
+    {
+        auto copy = *wrapped;
+        juceUiInstantiate = copy.instantiate;
+        juceUiCleanup = copy.cleanup;
+        juceUiPortEvent = copy.port_event;
+        juceUiExtensionData = copy.extension_data;
+        copy.instantiate = uiInstantiate;
+        copy.cleanup = uiCleanup;
+        copy.port_event = uiPortEvent;
+        copy.extension_data = uiExtensionData;
         return copy;
     }();
     return &descriptor;

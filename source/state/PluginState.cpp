@@ -26,7 +26,30 @@ juce::ValueTree parameterChild(const ParameterInfo& info)
     return juce::ValueTree(paramType, {{idProperty, info.id}, {valueProperty, info.defaultValue}});
 }
 
-// A decimal number as documents write them: a sign, digits with at most one point, an exponent.
+// A copy of `element` with only the state document's attributes, its children likewise.
+std::unique_ptr<juce::XmlElement> withOwnAttributes(const juce::XmlElement& element)
+{
+    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
+    for (const auto& name : {idProperty, valueProperty})
+        if (element.hasAttribute(name.toString()))
+            copy->setAttribute(name, element.getStringAttribute(name));
+    for (const auto* child : element.getChildIterator())
+        if (child->isTextElement())
+            copy->addTextElement(child->getText());
+        else
+            copy->addChildElement(withOwnAttributes(*child).release());
+    return copy;
+}
+} // namespace
+
+juce::ValueTree createDefaultStateTree()
+{
+    juce::ValueTree tree(rootType);
+    for (const auto& info : parameterTable())
+        tree.appendChild(parameterChild(info), nullptr);
+    return tree;
+}
+
 std::optional<float> decimalNumber(const juce::var& stored)
 {
     if (stored.isDouble() || stored.isInt() || stored.isInt64())
@@ -56,30 +79,6 @@ std::optional<float> decimalNumber(const juce::var& stored)
     if (i != text.size())
         return std::nullopt;
     return static_cast<float>(std::strtod(text.c_str(), nullptr));
-}
-
-// A copy of `element` with only the state document's attributes, its children likewise.
-std::unique_ptr<juce::XmlElement> withOwnAttributes(const juce::XmlElement& element)
-{
-    auto copy = std::make_unique<juce::XmlElement>(element.getTagName());
-    for (const auto& name : {idProperty, valueProperty})
-        if (element.hasAttribute(name.toString()))
-            copy->setAttribute(name, element.getStringAttribute(name));
-    for (const auto* child : element.getChildIterator())
-        if (child->isTextElement())
-            copy->addTextElement(child->getText());
-        else
-            copy->addChildElement(withOwnAttributes(*child).release());
-    return copy;
-}
-} // namespace
-
-juce::ValueTree createDefaultStateTree()
-{
-    juce::ValueTree tree(rootType);
-    for (const auto& info : parameterTable())
-        tree.appendChild(parameterChild(info), nullptr);
-    return tree;
 }
 
 juce::ValueTree parameterTreeOf(const juce::XmlElement& document)

@@ -19,6 +19,10 @@ juce::ValueTree createDefaultStateTree();
 // takes its default, and its identifier is returned.
 juce::StringArray replaceParameterState(juce::AudioProcessorValueTreeState& parameters, juce::ValueTree tree);
 
+// A parameter value as state and preset documents write it: a decimal number (a sign, digits with
+// at most one point, an exponent); nothing for any other text.
+std::optional<float> decimalNumber(const juce::var& stored);
+
 // The parameter tree of a state or preset document: every element keeps only the attributes the
 // state document defines ("id" and "value"); others are not Lowmancer's and are not saved again.
 // Linear in the document's size, however many attributes it holds.

@@ -8,6 +8,8 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace lowmancer::presets
@@ -230,6 +232,32 @@ void forEachFactoryPreset(Visit&& visit)
     }
 }
 } // namespace
+
+std::vector<presets::FactoryPreset> presets::factoryPresets()
+{
+    std::vector<presets::FactoryPreset> bank;
+    forEachFactoryPreset(
+        [&](const juce::String& fileName, const char* data, std::size_t size)
+        {
+            presets::FactoryPreset preset{fileName.upToLastOccurrenceOf(".", false, false), {}};
+            for (const auto& info : parameterTable())
+                preset.values[static_cast<std::size_t>(info.index)] = info.defaultValue;
+            if (const auto xml = parseCompleteDocument(data, size))
+            {
+                const auto tree = parameterTreeOf(*xml);
+                for (const auto& info : parameterTable())
+                {
+                    const auto child = tree.getChildWithProperty("id", juce::String(info.id));
+                    const auto number = child.isValid() ? decimalNumber(child["value"]) : std::nullopt;
+                    if (number.has_value() && std::isfinite(*number))
+                        preset.values[static_cast<std::size_t>(info.index)] = *number;
+                }
+            }
+            bank.push_back(std::move(preset));
+        });
+    std::sort(bank.begin(), bank.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return bank;
+}
 
 bool PresetLibrary::installFactoryBank()
 {

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
+#include <vector>
 
 // Presets are XML files of the parameter tree, one per preset, in a per-user folder; a preset's
 // name is its file name without the extension.
@@ -54,6 +55,15 @@ juce::File withPresetExtension(const juce::File& chosen);
 // empty (".lmp", from ".hidden", is no name) and at most `maximumNameLength` characters. The
 // failure says why, in words for the user.
 juce::Result checkPresetName(const juce::File& file);
+
+// The factory presets compiled into the plug-in, by name in file-name order, with the real value
+// each gives every parameter (its default where the preset has none or no number).
+struct FactoryPreset
+{
+    juce::String name;
+    std::array<float, numParameters> values{};
+};
+std::vector<FactoryPreset> factoryPresets();
 
 enum class Direction
 {
