@@ -24,6 +24,7 @@
 
 #include "model/ParameterTable.h"
 #include "plugin/LowmancerAudioProcessor.h"
+#include "state/ParameterSet.h"
 #include "state/PresetLibrary.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -33,6 +34,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 extern "C" const LV2_Descriptor* juceLv2Descriptor(uint32_t index);
@@ -67,6 +70,7 @@ const void* featureData(const LV2_Feature* const* features, const char* uri, boo
 LV2_Handle (*juceInstantiate)(const LV2_Descriptor*, double, const char*,
                               const LV2_Feature* const*) = nullptr;
 void (*juceConnectPort)(LV2_Handle, uint32_t, void*) = nullptr;
+void (*juceActivate)(LV2_Handle) = nullptr;
 void (*juceRun)(LV2_Handle, uint32_t) = nullptr;
 void (*juceCleanup)(LV2_Handle) = nullptr;
 
@@ -83,6 +87,10 @@ struct ControlPorts
     std::array<const float*, parameters> port{};
     // Each port's value as last applied; a port holding it is left alone.
     std::array<float, parameters> applied{}, tolerance{};
+    // The ports' defaults (the factory start-up preset), and which ports have not run since a state
+    // was restored: one holding its default then is no change to the restored sound.
+    std::array<float, parameters> defaults{};
+    std::array<bool, parameters> restored{};
 };
 
 // Handles to their data, found without a lock on the audio thread; written under `tableLock`.
@@ -99,28 +107,24 @@ ControlPorts* portsOf(void* handle) noexcept
     return nullptr;
 }
 
-// The start: the factory start-up preset, which the ports' defaults are.
-std::array<float, parameters> startupValues()
-{
-    std::array<float, parameters> values{};
-    for (const auto& info : lowmancer::parameterTable())
-        values[static_cast<std::size_t>(info.index)] = info.defaultValue;
-    for (const auto& preset : lowmancer::presets::factoryPresets())
-        if (preset.name == lowmancer::presets::fallbackName)
-            values = preset.values;
-    return values;
-}
-
 void remember(LV2_Handle handle, lowmancer::LowmancerAudioProcessor* processor)
 {
     if (handle == nullptr || processor == nullptr)
         return;
+    // The host owns the ports, which start at the factory start-up preset: so does the instance
+    // (the user's own default is a click away in the window's preset list).
+    processor->getPresetLibrary().loadFactoryPreset(lowmancer::presets::fallbackName);
     auto ports = std::make_unique<ControlPorts>();
     ports->processor = processor;
     for (const auto& info : lowmancer::parameterTable())
         ports->parameter[static_cast<std::size_t>(info.index)] =
             processor->getParameterState().getParameter(info.id);
-    ports->applied = startupValues();
+    // Nothing applied yet: the ports' values, whatever they are, are the instance's from its first
+    // block (a host sets every port).
+    ports->applied.fill(std::numeric_limits<float>::quiet_NaN());
+    for (const auto& preset : lowmancer::presets::factoryPresets())
+        if (preset.name == lowmancer::presets::fallbackName)
+            ports->defaults = preset.values;
     for (const auto& info : lowmancer::parameterTable())
         ports->tolerance[static_cast<std::size_t>(info.index)] = 1e-6f * (info.end - info.start);
     for (std::size_t i = 0; i < maxInstances; ++i)
@@ -145,27 +149,80 @@ void connectPort(LV2_Handle handle, uint32_t index, void* data)
         ports->port[index - firstParameterPort] = static_cast<const float*>(data);
 }
 
+// Each port the host has changed since it was last applied goes to its parameter.
+void applyPorts(ControlPorts& ports) noexcept
+{
+    for (std::size_t i = 0; i < parameters; ++i)
+    {
+        const auto* port = ports.port[i];
+        auto* parameter = ports.parameter[i];
+        if (port == nullptr || parameter == nullptr)
+            continue;
+        const float value = *port;
+        // A value that is not a number is no change (the parameter keeps its value), and so is
+        // a difference of a host's own rounding (hosts that keep values from 0 to 1 give back
+        // 900.00006 for 900): below a millionth of the range.
+        if (!std::isfinite(value) || std::abs(value - ports.applied[i]) <= ports.tolerance[i])
+            continue;
+        if (std::exchange(ports.restored[i], false) &&
+            std::abs(value - ports.defaults[i]) <= ports.tolerance[i])
+        {
+            ports.applied[i] = value;
+            continue;
+        }
+        ports.applied[i] = value;
+        parameter->setValueNotifyingHost(
+            parameter->convertTo0to1(lowmancer::onParameterGrid(lowmancer::parameterTable()[i], value)));
+    }
+}
+
+// Before the wrapper starts the sound, so that it starts at the ports' values instead of gliding
+// to them in the first block.
+void activate(LV2_Handle handle)
+{
+    if (auto* ports = portsOf(handle))
+        applyPorts(*ports);
+    juceActivate(handle);
+}
+
 void run(LV2_Handle handle, uint32_t samples)
 {
     if (auto* ports = portsOf(handle))
-        for (std::size_t i = 0; i < parameters; ++i)
-        {
-            const auto* port = ports->port[i];
-            auto* parameter = ports->parameter[i];
-            if (port == nullptr || parameter == nullptr)
-                continue;
-            const float value = *port;
-            // A value that is not a number is no change (the parameter keeps its value), and so is
-            // a difference of a host's own rounding (hosts that keep values from 0 to 1 give back
-            // 900.00006 for 900): below a millionth of the range.
-            if (!std::isfinite(value) || std::abs(value - ports->applied[i]) <= ports->tolerance[i])
-                continue;
-            ports->applied[i] = value;
-            // On the parameter's own grid, as the window and presets set it.
-            const auto& range = parameter->getNormalisableRange();
-            parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(value)));
-        }
+        applyPorts(*ports);
     juceRun(handle, samples);
+}
+
+LV2_State_Status (*juceRestore)(LV2_Handle, LV2_State_Retrieve_Function, LV2_State_Handle, uint32_t,
+                                const LV2_Feature* const*) = nullptr;
+const void* (*juceExtensionData)(const char*) = nullptr;
+
+LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                         uint32_t flags, const LV2_Feature* const* features)
+{
+    const auto status = juceRestore(handle, retrieve, state, flags, features);
+    // After a restored state, a port that still holds its default is where the host starts from,
+    // not a change: a session saved before the ports existed has no values for them, and its state
+    // is its sound. A port the host has set to anything else (a session's saved values, which are
+    // the state's, or a host's own) is applied as always. The host's thread for state calls does
+    // not run alongside run() (LV2's threading classes).
+    if (auto* ports = portsOf(handle); ports != nullptr && status == LV2_STATE_SUCCESS)
+        ports->restored.fill(true);
+    return status;
+}
+
+const void* extensionData(const char* uri)
+{
+    const auto* wrapped = juceExtensionData(uri);
+    if (wrapped == nullptr || std::strcmp(uri, LV2_STATE__interface) != 0)
+        return wrapped;
+    static const LV2_State_Interface state = [wrapped]
+    {
+        auto copy = *static_cast<const LV2_State_Interface*>(wrapped);
+        juceRestore = copy.restore;
+        copy.restore = restore;
+        return copy;
+    }();
+    return &state;
 }
 
 void cleanup(LV2_Handle handle)
@@ -372,12 +429,16 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index
         auto copy = *wrapped;
         juceInstantiate = copy.instantiate;
         juceConnectPort = copy.connect_port;
+        juceActivate = copy.activate;
         juceRun = copy.run;
         juceCleanup = copy.cleanup;
+        juceExtensionData = copy.extension_data;
         copy.instantiate = instantiate;
         copy.connect_port = connectPort;
+        copy.activate = activate;
         copy.run = run;
         copy.cleanup = cleanup;
+        copy.extension_data = extensionData;
         return copy;
     }();
     return &descriptor;

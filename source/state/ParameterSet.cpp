@@ -41,6 +41,18 @@ juce::NormalisableRange<float> rangeOf(const ParameterInfo& info)
     return range;
 }
 
+float onParameterGrid(const ParameterInfo& info, float value)
+{
+    const auto range = rangeOf(info);
+    if (range.snapToLegalValue(value) == value)
+        return value;
+    double v = juce::jlimit(static_cast<double>(info.start), static_cast<double>(info.end),
+                            static_cast<double>(value));
+    if (info.interval > 0.0f)
+        v = info.start + info.interval * std::round((v - info.start) / info.interval);
+    return static_cast<float>(v);
+}
+
 juce::String valueText(TextKind kind, float value)
 {
     switch (kind)

@@ -17,6 +17,12 @@ namespace lowmancer
 // it; every other value snaps exactly as the framework's own range does.
 juce::NormalisableRange<float> rangeOf(const ParameterInfo& info);
 
+// A real value a host sends (an LV2 control port) as the parameter takes it: a value the
+// parameter's own grid holds stays as it is; any other goes to the nearest step, worked out in
+// double, so that a host's rounding (-2.9999998 for -3, from keeping values from 0 to 1) gives the
+// value as written, the same float a preset or the renderer gives.
+float onParameterGrid(const ParameterInfo& info, float value);
+
 // The value text of a real (not normalised) value.
 juce::String valueText(TextKind kind, float value);
 

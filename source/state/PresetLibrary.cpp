@@ -259,6 +259,17 @@ std::vector<presets::FactoryPreset> presets::factoryPresets()
     return bank;
 }
 
+void PresetLibrary::loadFactoryPreset(const juce::String& name)
+{
+    forEachFactoryPreset(
+        [&](const juce::String& fileName, const char* data, std::size_t size)
+        {
+            if (fileName == name + "." + fileExtension &&
+                applyPresetDocument(data, size, parameters, nullptr).wasOk())
+                makeCurrent(name, presetFileFor(name).getFullPathName(), true);
+        });
+}
+
 bool PresetLibrary::installFactoryBank()
 {
     if (folder == juce::File() || folder.exists())

@@ -134,6 +134,9 @@ public:
     // default if it exists, otherwise the fallback preset, otherwise the defaults and "INIT".
     void loadStartupPreset(const juce::String& fallbackPresetName);
 
+    // The factory preset `name` as the plug-in carries it (whatever the folder holds), made current.
+    void loadFactoryPreset(const juce::String& name);
+
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     CurrentPreset& getCurrentPreset() noexcept { return current; }
 

@@ -8,10 +8,13 @@
 // plug-ins only in the build's folders.
 
 #include "state/ParameterSet.h"
+#include "state/PresetLibrary.h"
 
 #include "../support/WavFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -276,20 +279,38 @@ protected:
         return out;
     }
 
-    // What Ardour's control for a parameter is given: VST parameters are 0..1, an LV2 parameter is
-    // a property in its own units.
+    // What Ardour's control for a parameter is given: VST parameters are 0..1 by index, an LV2
+    // parameter is a control port (after the nine of JUCE's wrapper) in its own units.
+    static constexpr int firstLv2ParameterPort = 9;
     juce::String control(const Setting& s) const
     {
         const auto& info = lowmancer::parameterTable()[static_cast<std::size_t>(s.index)];
         if (GetParam() == Format::lv2)
-            return juce::String(info.id) + "=" + juce::String(s.value, 6);
+            return juce::String(firstLv2ParameterPort + s.index) + "=" + juce::String(s.value, 6);
         return juce::String(s.index) + "=" + juce::String(lowmancer::rangeOf(info).convertTo0to1(s.value), 9);
     }
 
-    juce::String controls(const std::vector<Setting>& settings) const
+    // The settings through Ardour's controls. An LV2's ports start at the factory start-up preset,
+    // the renderer at the parameters' defaults (or a preset): for the LV2 every port is set, to
+    // its setting or to where the renderer starts.
+    juce::String controls(const std::vector<Setting>& settings, const juce::String& preset = {}) const
     {
+        auto all = settings;
+        if (GetParam() == Format::lv2)
+        {
+            std::array<float, lowmancer::numParameters> base{};
+            for (const auto& info : lowmancer::parameterTable())
+                base[static_cast<std::size_t>(info.index)] = info.defaultValue;
+            for (const auto& factory : lowmancer::presets::factoryPresets())
+                if (factory.name == preset)
+                    base = factory.values;
+            for (const auto& info : lowmancer::parameterTable())
+                if (std::none_of(settings.begin(), settings.end(),
+                                 [&](const Setting& s) { return s.index == info.index; }))
+                    all.push_back({info.index, base[static_cast<std::size_t>(info.index)]});
+        }
         juce::StringArray parts;
-        for (const auto& s : settings)
+        for (const auto& s : all)
             parts.add(control(s));
         return "LM_SET=" + parts.joinIntoString(";");
     }
@@ -344,7 +365,7 @@ const std::vector<std::vector<Setting>> settings = {
 
 TEST_P(Ardour, DefaultsAndSettingsSoundAsTheRendererDoes)
 {
-    const auto defaults = readBounce(result(ardour("render"), "out"));
+    const auto defaults = readBounce(result(ardour("render", {controls({})}), "out"));
     ASSERT_EQ(defaults.getNumSamples(), length) << "Ardour's bounce";
     EXPECT_EQ(firstDifference(defaults, render({}), settledAt), -1) << "defaults";
     // The output is Lowmancer's, not the input passed through.
@@ -367,6 +388,30 @@ TEST_P(Ardour, DefaultsAndSettingsSoundAsTheRendererDoes)
             EXPECT_EQ(firstDifference(out, reference, settledAt), -1) << "setting " << i;
         }
         EXPECT_NE(firstDifference(out, defaults, settledAt), -1) << "setting " << i << " changed the sound";
+    }
+}
+
+// Right after insertion Ardour's LV2 controls read the values the instance runs: the factory
+// start-up preset (900 Hz, the notch, -3.2 dB, LFO 1 on the cutoff).
+TEST_P(Ardour, Lv2ControlsReadTheStartingValuesAfterInsertion)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "a VST's controls are the host's own parameters";
+    const std::vector<std::pair<int, float>> expected{{P::cutoff, 900.0f},
+                                                      {P::filterType, 3.0f},
+                                                      {P::amplitude, -3.2f},
+                                                      {P::cutoffModSource, 1.0f},
+                                                      {P::bits, 12.0f}};
+    juce::StringArray keys;
+    for (const auto& [index, value] : expected)
+        keys.add(juce::String(firstLv2ParameterPort + index));
+    const auto shown = ardour("render", {"LM_SHOW=" + keys.joinIntoString(";")});
+    for (const auto& [index, value] : expected)
+    {
+        const auto text = result(shown, "value:" + juce::String(firstLv2ParameterPort + index));
+        ASSERT_TRUE(text.isNotEmpty()) << "port " << index;
+        EXPECT_NEAR(text.getFloatValue(), value, 1e-3f)
+            << lowmancer::parameterTable()[static_cast<std::size_t>(index)].id;
     }
 }
 
@@ -469,7 +514,7 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource, P::bitsModSource,
                              P::dryWetMixModSource})
         setting.push_back({source, 0.0f});
-    ASSERT_TRUE(ardour("save", {controls(setting)}).contains("done"));
+    ASSERT_TRUE(ardour("save", {controls(setting, "Hollow_Ox")}).contains("done"));
     ASSERT_TRUE(presets.getChildFile("Hollow_Ox.lmp").existsAsFile())
         << "the first start wrote the factory bank";
 
@@ -477,16 +522,15 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     ASSERT_TRUE(presets.deleteRecursively() && presets.createDirectory());
 
     // ...but the one a new Ardour process opens from the session comes back as saved: Ardour's
-    // controls show the VST parameters' values (its LV2 property controls only follow changes made
-    // through them, not a restored state), the state it reports names the preset, and it sounds
-    // the same.
-    const auto reopened = ardour("reopen", {controls(setting)});
-    if (GetParam() != Format::lv2)
+    // controls show the values (the VST parameters', the LV2's ports), the state it reports names
+    // the preset, and it sounds the same.
+    const auto reopened = ardour("reopen", {controls(setting, "Hollow_Ox")});
     {
         for (const auto& s : setting)
         {
             const auto expected = control(s);
             const auto key = expected.upToFirstOccurrenceOf("=", false, false);
+            // (The LV2's other ports are set too, to the preset's values; the setting's are checked.)
             const auto shown = result(reopened, "value:" + key);
             ASSERT_TRUE(shown.isNotEmpty()) << key << " after reopening";
             EXPECT_NEAR(shown.getDoubleValue(),
@@ -502,6 +546,50 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     const auto out = readBounce(result(reopened, "out"));
     ASSERT_EQ(out.getNumSamples(), length);
     EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), settledAt), -1);
+}
+
+// A session saved with the LV2 of before (its parameters patch properties) holds no values for the
+// control ports: Ardour then sets them to their defaults, the factory start-up preset, and restores
+// the state; the state's sound is what plays. The session is saved here and its port values and
+// their controls taken out of the session file (Ardour keeps none with the plug-in's state),
+// which is what such a session lacks.
+TEST_P(Ardour, AnLv2SessionWithoutPortValuesSoundsAsItsState)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "VST sessions keep their parameters in the plug-in's state";
+    const auto presets = home.getChildFile(".config/Tessa_Line/Presets/Lowmancer");
+    ASSERT_TRUE(presets.deleteRecursively());
+    auto setting = settings[0];
+    for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource, P::bitsModSource,
+                             P::dryWetMixModSource})
+        setting.push_back({source, 0.0f});
+    ASSERT_TRUE(ardour("save", {controls(setting, "Hollow_Ox")}).contains("done"));
+
+    const auto file = session.getChildFile("lowmancer.ardour");
+    juce::StringArray lines;
+    lines.addLines(file.loadFileAsString());
+    int removed = 0;
+    for (int i = lines.size(); --i >= 0;)
+        for (const auto& info : lowmancer::parameterTable())
+        {
+            const auto port = juce::String(firstLv2ParameterPort + info.index);
+            if ((lines[i].contains("<Port ") &&
+                 lines[i].contains("symbol=\"" + juce::String(info.id) + "\"")) ||
+                (lines[i].contains("<Controllable ") && lines[i].contains("parameter=\"" + port + "\"")))
+            {
+                lines.remove(i);
+                ++removed;
+                break;
+            }
+        }
+    EXPECT_GE(removed, lowmancer::numParameters) << "the session held the ports' values";
+    ASSERT_TRUE(file.replaceWithText(lines.joinIntoString("\n")));
+
+    const auto reopened = ardour("reopen", {});
+    const auto out = readBounce(result(reopened, "out"));
+    ASSERT_EQ(out.getNumSamples(), length);
+    EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), settledAt), -1);
+    EXPECT_NE(firstDifference(out, render({}, "Hollow_Ox"), settledAt), -1) << "not the ports' defaults";
 }
 
 namespace

@@ -4,8 +4,9 @@
 --   LM_STEP    create | render | save | reopen | rebounce
 --   LM_DIR     the session's folder; LM_LENGTH its audio's length in samples
 --   LM_FORMAT  VST3 | VST2 | LV2, LM_ID the plug-in's id for that format
+--   LM_SHOW    "key;..." print what those controls read right after the plug-in is inserted
 --   LM_SET     "key=value;..." set through Ardour's controls: a parameter index with a 0..1 value
---              (VST3, VST2) or an LV2 property's identifier with a value in its own units
+--              (VST3, VST2) or an LV2 control port's index with a value in its own units
 --   LM_AUTOMATE "key=from>to@sample" an automation lane on that control: `from`, then a step
 --              to `to` ending at that sample
 --   LM_IDLE_MS (rebounce) how long the reopened session runs with the transport stopped first,
@@ -33,7 +34,8 @@ local function plugin_type()
   return types[os.getenv("LM_FORMAT")]
 end
 
--- The control a key names: a VST parameter by index, an LV2 property by its identifier.
+-- The control a key names: a parameter by its number (a VST's parameter index, an LV2's port
+-- index), or an LV2 property by its identifier.
 local function control_of(proc, key)
   local insert = proc:to_insert()
   local index = tonumber(key)
@@ -115,6 +117,10 @@ elseif step == "render" then
   local s = load_session(dir, "lowmancer")
   assert(s, "no session")
   local proc = add_plugin(s)
+  -- What the controls read right after insertion, for the keys asked.
+  for key in string.gmatch(os.getenv("LM_SHOW") or "", "([%w_]+)") do
+    print("RESULT value:" .. key .. " " .. string.format("%.9g", control_of(proc, key):get_value()))
+  end
   apply_settings(proc)
   local automate = os.getenv("LM_AUTOMATE")
   if automate ~= nil and automate ~= "" then

@@ -96,15 +96,23 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
     restored.fromBase64Encoding(lv2StateString(restoredState));
     EXPECT_EQ(valuesOf(restored), saved);
 
-    // ...and the LV2 host sees them on its parameters.
-    for (const auto& s : settings)
-        for (const auto& info : lowmancer::parameterTable())
-            if (juce::String(info.id) == s.id)
-            {
-                auto* p = host::findParameter(*lv2, info.name);
-                ASSERT_NE(p, nullptr);
-                EXPECT_NEAR(info.start + p->getValue() * (info.end - info.start), s.value,
-                            1e-3f * (info.end - info.start))
-                    << s.id;
-            }
+    // ...and keeps them while it plays: the host's ports, which it set before the state came, are
+    // where it starts from, not changes to the restored sound (hosts learn the values when the
+    // window writes them to the ports).
+    for (int i = 0; i < 8; ++i)
+        host::process(*lv2, silence, 512);
+    juce::MemoryBlock later;
+    lv2->getStateInformation(later);
+    juce::MemoryBlock stillRestored;
+    stillRestored.fromBase64Encoding(lv2StateString(later));
+    EXPECT_EQ(valuesOf(stillRestored), saved);
+
+    // A port the host changes afterwards is a change.
+    auto* cutoff = host::findParameter(*lv2, "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    cutoff->setValue((5000.0f - 80.0f) / (18000.0f - 80.0f));
+    host::process(*lv2, silence, 512);
+    lv2->getStateInformation(later);
+    stillRestored.fromBase64Encoding(lv2StateString(later));
+    EXPECT_NEAR(valuesOf(stillRestored)["Cutoff"], 5000.0f, 0.5f);
 }

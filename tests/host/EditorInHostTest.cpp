@@ -113,6 +113,16 @@ TEST_P(EditorInHost, OpensWhileAudioRunsAndLooksAsDesigned)
                 {"LFO 1 SYNC", {"mousemove", "53", "267", "sleep", "0.1", "click", "1"}, 1.0f},
                 {"LFO 1 WAVE", {"mousemove", "77", "307", "sleep", "0.1", "click", "1"}, 2.0f / 6.0f},
             };
+            // An LV2 starts at the factory start-up preset (its ports' defaults); the clicks are
+            // counted from each control's first choice, where the other formats start here (an
+            // empty presets folder).
+            if (GetParam() == Format::lv2)
+            {
+                for (const auto& c : controls)
+                    if (auto* parameter = host::findParameter(*plugin, c.parameter))
+                        parameter->setValue(0.0f);
+                runFor(500);
+            }
             for (const auto& c : controls)
             {
                 auto* parameter = host::findParameter(*plugin, c.parameter);

@@ -165,8 +165,10 @@ juce::AudioBuffer<float> expectRendererSamples(Format format, const juce::File& 
     if (plugin == nullptr)
         return {};
     plugin->prepareToPlay(48000.0, 512);
+    std::map<juce::String, float> values;
     for (const auto& s : settings)
-        host::setReal(*plugin, format, s.id, s.value);
+        values[s.id] = s.value;
+    host::setFromDefaults(*plugin, format, values);
     if (format == Format::lv2)
     {
         // LV2 hands new values over inside run(): let one silent block carry them, then start

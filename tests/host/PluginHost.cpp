@@ -152,6 +152,16 @@ void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, 
         p->setValueNotifyingHost(normalised);
 }
 
+void setFromDefaults(juce::AudioPluginInstance& plugin, Format format,
+                     const std::map<juce::String, float>& values)
+{
+    for (const auto& info : lowmancer::parameterTable())
+    {
+        const auto given = values.find(info.id);
+        setReal(plugin, format, info.id, given != values.end() ? given->second : info.defaultValue);
+    }
+}
+
 void setReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier, float value)
 {
     for (const auto& info : lowmancer::parameterTable())

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <memory>
 
 // Loads the built plug-in binaries through JUCE's own hosting classes, as a DAW would.
@@ -39,6 +40,11 @@ void setNormalised(juce::AudioPluginInstance& plugin, const juce::String& name, 
 // Sets the parameter with this identifier to a real value, as a host that shows real units would:
 // VST2 and VST3 carry Lowmancer's own (skewed) ranges, LV2 describes each range by its ends only.
 void setReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier, float value);
+
+// Every parameter to its value in `values` (by identifier) where there is one, else to its default:
+// where the offline renderer starts. (An LV2 host's ports start at the factory start-up preset.)
+void setFromDefaults(juce::AudioPluginInstance& plugin, Format format,
+                     const std::map<juce::String, float>& values);
 
 // The real value of the parameter with this identifier, read as such a host would.
 float getReal(juce::AudioPluginInstance& plugin, Format format, const char* identifier);

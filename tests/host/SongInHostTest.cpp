@@ -50,8 +50,10 @@ TEST_P(SongInHost, ChosenInTheWindowSavedWithTheStateAndPlayedAsTheRendererDoes)
         showAtTopLeft(*editor);
         clickConfigMenuItem(9, "host-song-menu.png"); // "LFOS FOLLOW THE SONG", the tenth item
         closeWindow(*chooser, editor);
+        std::map<juce::String, float> values;
         for (const auto& [id, value] : settings)
-            host::setReal(*chooser, format, id, value);
+            values[id] = value;
+        host::setFromDefaults(*chooser, format, values);
         juce::AudioBuffer<float> silence(2, block);
         silence.clear();
         host::process(*chooser, silence, block); // LV2 takes new values inside run()

@@ -109,3 +109,38 @@ TEST_F(StateTest, TheFactoryBankCanBeRestored)
     EXPECT_EQ(folder.getChildFile("Mine.lmp").loadFileAsString(), "my own");
     EXPECT_TRUE(library.compareWithFactoryBank().changed.isEmpty());
 }
+
+// The bank as the LV2's presets give it (the values in its description, which a host sets on the
+// ports), taken as a host's port values are, holds the same 29 values as the preset loaded in the
+// window; so does a value a host hands back rounded through 0..1.
+TEST_F(StateTest, TheFactoryBankAsPortValuesEqualsThePresetsAsLoaded)
+{
+    const juce::File folder(LOWMANCER_SOURCE_DIR "/resources/presets");
+    const auto bank = P::factoryPresets();
+    ASSERT_EQ(bank.size(), 13u);
+    EXPECT_EQ(bank.front().name, "Crushed_Drums") << "by name";
+    for (const auto& preset : bank)
+    {
+        SCOPED_TRACE(preset.name.toStdString());
+        lowmancer::LowmancerAudioProcessor window, ports, rounded;
+        ASSERT_TRUE(
+            P::loadPreset(folder.getChildFile(preset.name + ".lmp"), window.getParameterState()).wasOk());
+        for (const auto& info : lowmancer::parameterTable())
+        {
+            const float value = preset.values[static_cast<std::size_t>(info.index)];
+            // What a host that keeps values from 0 to 1 in floats hands back.
+            const float normalised = (value - info.start) / (info.end - info.start);
+            const float back = info.start + normalised * (info.end - info.start);
+            for (auto* p : {&ports, &rounded})
+            {
+                auto* parameter = p->getParameterState().getParameter(info.id);
+                parameter->setValueNotifyingHost(
+                    parameter->convertTo0to1(lowmancer::onParameterGrid(info, p == &ports ? value : back)));
+            }
+            const auto raw = [&](lowmancer::LowmancerAudioProcessor& p)
+            { return p.getParameterState().getRawParameterValue(info.id)->load(); };
+            EXPECT_EQ(raw(ports), raw(window)) << info.id;
+            EXPECT_EQ(raw(rounded), raw(window)) << info.id << " from " << back;
+        }
+    }
+}
