@@ -335,6 +335,20 @@ protected:
         return readWav(out);
     }
 
+    // A new user's session (the presets folder made by the instance's first start) saved with
+    // `setting` on the factory start-up preset, modulation off (an LV2 reopened by Ardour runs its
+    // latency probe with these values already set, which would move the LFOs' phase against the
+    // renderer's). Returns the setting as saved.
+    std::vector<Setting> saveWithoutModulation(std::vector<Setting> setting)
+    {
+        home.getChildFile(".config/Tessa_Line/Presets/Lowmancer").deleteRecursively();
+        for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource,
+                                 P::bitsModSource, P::dryWetMixModSource})
+            setting.push_back({source, 0.0f});
+        EXPECT_TRUE(ardour("save", {controls(setting, "Hollow_Ox")}).contains("done"));
+        return setting;
+    }
+
     juce::File home, world, session, input;
     juce::StringArray environment;
 };
@@ -509,12 +523,7 @@ TEST_P(Ardour, StateComesBackInANewArdour)
     // values already set, which would move the LFOs' phase against the renderer's) and the rest
     // of a setting is set through Ardour's controls, then the session is saved.
     const auto presets = home.getChildFile(".config/Tessa_Line/Presets/Lowmancer");
-    ASSERT_TRUE(presets.deleteRecursively());
-    auto setting = settings[0];
-    for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource, P::bitsModSource,
-                             P::dryWetMixModSource})
-        setting.push_back({source, 0.0f});
-    ASSERT_TRUE(ardour("save", {controls(setting, "Hollow_Ox")}).contains("done"));
+    const auto setting = saveWithoutModulation(settings[0]);
     ASSERT_TRUE(presets.getChildFile("Hollow_Ox.lmp").existsAsFile())
         << "the first start wrote the factory bank";
 
@@ -557,13 +566,7 @@ TEST_P(Ardour, AnLv2SessionWithoutPortValuesSoundsAsItsState)
 {
     if (GetParam() != Format::lv2)
         GTEST_SKIP() << "VST sessions keep their parameters in the plug-in's state";
-    const auto presets = home.getChildFile(".config/Tessa_Line/Presets/Lowmancer");
-    ASSERT_TRUE(presets.deleteRecursively());
-    auto setting = settings[0];
-    for (const int source : {P::cutoffModSource, P::resonanceModSource, P::rateModSource, P::bitsModSource,
-                             P::dryWetMixModSource})
-        setting.push_back({source, 0.0f});
-    ASSERT_TRUE(ardour("save", {controls(setting, "Hollow_Ox")}).contains("done"));
+    const auto setting = saveWithoutModulation(settings[0]);
 
     const auto file = session.getChildFile("lowmancer.ardour");
     juce::StringArray lines;

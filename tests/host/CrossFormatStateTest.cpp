@@ -89,30 +89,28 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
     silence.clear();
     host::process(*lv2, silence, 512);
 
-    // What the LV2 build now saves holds exactly the values the VST3 build saved...
-    juce::MemoryBlock restoredState;
-    lv2->getStateInformation(restoredState);
-    juce::MemoryBlock restored;
-    restored.fromBase64Encoding(lv2StateString(restoredState));
-    EXPECT_EQ(valuesOf(restored), saved);
+    // The values in what the LV2 build saves now.
+    const auto savedNow = [&]
+    {
+        juce::MemoryBlock lv2Saved, block;
+        lv2->getStateInformation(lv2Saved);
+        block.fromBase64Encoding(lv2StateString(lv2Saved));
+        return valuesOf(block);
+    };
+    // They are exactly the values the VST3 build saved...
+    EXPECT_EQ(savedNow(), saved);
 
     // ...and keeps them while it plays: the host's ports, which it set before the state came, are
     // where it starts from, not changes to the restored sound (hosts learn the values when the
     // window writes them to the ports).
     for (int i = 0; i < 8; ++i)
         host::process(*lv2, silence, 512);
-    juce::MemoryBlock later;
-    lv2->getStateInformation(later);
-    juce::MemoryBlock stillRestored;
-    stillRestored.fromBase64Encoding(lv2StateString(later));
-    EXPECT_EQ(valuesOf(stillRestored), saved);
+    EXPECT_EQ(savedNow(), saved);
 
     // A port the host changes afterwards is a change.
     auto* cutoff = host::findParameter(*lv2, "Cutoff");
     ASSERT_NE(cutoff, nullptr);
     cutoff->setValue((5000.0f - 80.0f) / (18000.0f - 80.0f));
     host::process(*lv2, silence, 512);
-    lv2->getStateInformation(later);
-    stillRestored.fromBase64Encoding(lv2StateString(later));
-    EXPECT_NEAR(valuesOf(stillRestored)["Cutoff"], 5000.0f, 0.5f);
+    EXPECT_NEAR(savedNow()["Cutoff"], 5000.0f, 0.5f);
 }
