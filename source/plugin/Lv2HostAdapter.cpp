@@ -91,6 +91,9 @@ struct ControlPorts
     // was restored: one holding its default then is no change to the restored sound.
     std::array<float, parameters> defaults{};
     std::array<bool, parameters> restored{};
+    // What the window last wrote to each port: the host handing it back (a block or more later,
+    // while a drag has moved on) is no change, or the parameter would jump back under the pointer.
+    std::array<std::atomic<float>, parameters> written{};
 };
 
 // Handles to their data, found without a lock on the audio thread; written under `tableLock`.
@@ -122,6 +125,8 @@ void remember(LV2_Handle handle, lowmancer::LowmancerAudioProcessor* processor)
     // Nothing applied yet: the ports' values, whatever they are, are the instance's from its first
     // block (a host sets every port).
     ports->applied.fill(std::numeric_limits<float>::quiet_NaN());
+    for (auto& w : ports->written)
+        w.store(std::numeric_limits<float>::quiet_NaN());
     for (const auto& preset : lowmancer::presets::factoryPresets())
         if (preset.name == lowmancer::presets::fallbackName)
             ports->defaults = preset.values;
@@ -164,8 +169,11 @@ void applyPorts(ControlPorts& ports) noexcept
         // 900.00006 for 900): below a millionth of the range.
         if (!std::isfinite(value) || std::abs(value - ports.applied[i]) <= ports.tolerance[i])
             continue;
-        if (std::exchange(ports.restored[i], false) &&
-            std::abs(value - ports.defaults[i]) <= ports.tolerance[i])
+        const bool restoredDefault = std::exchange(ports.restored[i], false) &&
+                                     std::abs(value - ports.defaults[i]) <= ports.tolerance[i];
+        const bool echo =
+            std::abs(value - ports.written[i].load(std::memory_order_relaxed)) <= ports.tolerance[i];
+        if (restoredDefault || echo)
         {
             ports.applied[i] = value;
             continue;
@@ -330,6 +338,7 @@ struct WindowPorts
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     lowmancer::LowmancerAudioProcessor* processor = nullptr;
+    ControlPorts* ports = nullptr;
     // The port values the host has (told us or been told); unknown at first.
     std::array<float, parameters> host{};
 };
@@ -359,6 +368,8 @@ void tellHost(WindowPorts& window)
         if (std::abs(value - window.host[i]) <= 1e-6f * (info.end - info.start))
             continue;
         window.host[i] = value;
+        if (window.ports != nullptr)
+            window.ports->written[i].store(value, std::memory_order_relaxed);
         window.write(window.controller, firstParameterPort + static_cast<uint32_t>(i), sizeof(float), 0,
                      &value);
     }
@@ -377,7 +388,10 @@ LV2UI_Handle uiInstantiate(const LV2UI_Descriptor* descriptor, const char* plugi
     window->controller = controller;
     window->host.fill(std::numeric_limits<float>::quiet_NaN());
     if (auto* ports = portsOf(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI))))
+    {
         window->processor = ports->processor;
+        window->ports = ports;
+    }
     windows.push_back(std::move(window));
     return handle;
 }
