@@ -127,9 +127,16 @@ void remember(LV2_Handle handle, lowmancer::LowmancerAudioProcessor* processor)
     ports->applied.fill(std::numeric_limits<float>::quiet_NaN());
     for (auto& w : ports->written)
         w.store(std::numeric_limits<float>::quiet_NaN());
-    for (const auto& preset : lowmancer::presets::factoryPresets())
-        if (preset.name == lowmancer::presets::fallbackName)
-            ports->defaults = preset.values;
+    // The bank is read once, not at every instance.
+    static const auto startup = []
+    {
+        std::array<float, parameters> values{};
+        for (const auto& preset : lowmancer::presets::factoryPresets())
+            if (preset.name == lowmancer::presets::fallbackName)
+                values = preset.values;
+        return values;
+    }();
+    ports->defaults = startup;
     for (const auto& info : lowmancer::parameterTable())
         ports->tolerance[static_cast<std::size_t>(info.index)] = 1e-6f * (info.end - info.start);
     for (std::size_t i = 0; i < maxInstances; ++i)
@@ -337,8 +344,7 @@ struct WindowPorts
     LV2UI_Handle handle = nullptr;
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
-    lowmancer::LowmancerAudioProcessor* processor = nullptr;
-    ControlPorts* ports = nullptr;
+    ControlPorts* ports = nullptr; // the instance's, found through instance-access
     // The port values the host has (told us or been told); unknown at first.
     std::array<float, parameters> host{};
 };
@@ -357,19 +363,19 @@ WindowPorts* windowOf(LV2UI_Handle handle)
 // Every parameter that differs from its port is written to the port.
 void tellHost(WindowPorts& window)
 {
-    if (window.processor == nullptr || window.write == nullptr)
+    if (window.ports == nullptr || window.write == nullptr)
         return;
+    auto& ports = *window.ports;
     for (const auto& info : lowmancer::parameterTable())
     {
         const auto i = static_cast<std::size_t>(info.index);
-        const float value = window.processor->getParameterState().getRawParameterValue(info.id)->load();
-        // The port's value comes back through the parameter's grid; a difference below a
-        // millionth of the range is that, not a change.
-        if (std::abs(value - window.host[i]) <= 1e-6f * (info.end - info.start))
+        const float value = ports.processor->getParameterState().getRawParameterValue(info.id)->load();
+        // The port's value comes back through the parameter's grid: within the tolerance is that,
+        // not a change.
+        if (std::abs(value - window.host[i]) <= ports.tolerance[i])
             continue;
         window.host[i] = value;
-        if (window.ports != nullptr)
-            window.ports->written[i].store(value, std::memory_order_relaxed);
+        ports.written[i].store(value, std::memory_order_relaxed);
         window.write(window.controller, firstParameterPort + static_cast<uint32_t>(i), sizeof(float), 0,
                      &value);
     }
@@ -388,10 +394,7 @@ LV2UI_Handle uiInstantiate(const LV2UI_Descriptor* descriptor, const char* plugi
     window->controller = controller;
     window->host.fill(std::numeric_limits<float>::quiet_NaN());
     if (auto* ports = portsOf(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI))))
-    {
-        window->processor = ports->processor;
         window->ports = ports;
-    }
     windows.push_back(std::move(window));
     return handle;
 }
