@@ -5,6 +5,10 @@
 # 2. driven through its scripting pipe (mod-script-pipe), it applies the VST 2.4 to a 48 kHz file
 #    and exports 32-bit float: the samples equal lowmancer-render's with the preset a new instance
 #    starts with. (Audacity sets the track's rate only after processing has begun.)
+# 3. with the VST 2.4 switched off in its plug-in manager, the same command reaches the LV2: the
+#    defaults Audacity keeps for it name the 29 parameters (its dialog's controls), and its factory
+#    preset and a user preset of that preset's values with Cutoff moved give lowmancer-render's
+#    samples for them.
 # Usage: audacity-test.sh LV2_BUNDLE VST2_MODULE RENDERER
 set -uo pipefail
 lv2="$1"
@@ -87,18 +91,11 @@ check "VST 2.4" "$home/.vst/$(basename "$vst")"
 # 2. The scripting module is new after the first start; enabled, it opens its pipe.
 sed -i 's/^mod-script-pipe=[0-9]*$/mod-script-pipe=1/' "$config/audacity.cfg"
 grep -q '^mod-script-pipe=1' "$config/audacity.cfg" || { echo "FAIL: no scripting module in Audacity's settings" >&2; exit 1; }
-start_audacity
-for _ in $(seq 1 60); do
-    sleep 1
-    [ -p "$pipe_to" ] && [ -p "$pipe_from" ] && break
-done
-[ -p "$pipe_to" ] || { echo "FAIL: Audacity's scripting pipe did not open" >&2; cat "$home/audacity.log" >&2; exit 1; }
-
-"$renderer" --write-demo-signal "$home/in.wav" --sample-rate 48000
-HOME="$home" "$renderer" --preset Hollow_Ox "$home/in.wav" "$home/expected.wav"
-timeout 120 python3 - "$pipe_to" "$pipe_from" "$home" <<'PY' || status=1
+# Drives the running Audacity: imports in.wav, applies the command given, exports 32-bit float
+# and compares the export with the expected file, sample for sample.
+cat >"$home/apply.py" <<'PY'
 import struct, sys, array
-to, fr, home = open(sys.argv[1], 'w'), open(sys.argv[2]), sys.argv[3]
+to, fr, home, effect, expected_name, what = (open(sys.argv[1], 'w'), open(sys.argv[2]), *sys.argv[3:])
 
 def command(text):
     to.write(text + '\n'); to.flush()
@@ -112,13 +109,14 @@ def command(text):
             fr.readline()
             break
     if not lines or lines[-1] != 'BatchCommand finished: OK':
-        sys.exit('FAIL: Audacity answered "%s" with: %s' % (text, ' / '.join(lines)))
+        sys.exit('FAIL: Audacity answered "%s" with: %s' % (text[:80], ' / '.join(lines)))
 
 command('SetPreference: Name="FileFormats/ExportFormat_SF1_Type/WAV_10000" Value="6"')  # 32-bit float
 command('Import2: Filename="%s/in.wav"' % home)
 command('SelectAll:')
-command('Lowmancer:')
+command(effect)
 command('Export2: Filename="%s/audacity.wav" NumChannels=2' % home)
+command('RemoveTracks:')
 
 def audio(path):
     data = open(path, 'rb').read()
@@ -137,11 +135,84 @@ def audio(path):
     sys.exit('FAIL: no audio in %s' % path)
 
 rate, got = audio(home + '/audacity.wav')
-_, expected = audio(home + '/expected.wav')
+_, expected = audio(home + '/' + expected_name)
 if rate != 48000 or len(got) != len(expected) or got != expected:
     worst = max((abs(a - b) for a, b in zip(got, expected)), default=0.0)
-    sys.exit('FAIL: Audacity\'s render differs from lowmancer-render (%d Hz, %d vs %d samples, largest difference %g)'
-             % (rate, len(got), len(expected), worst))
-print('ok: the VST 2.4 in Audacity renders a 48 kHz file as lowmancer-render does, sample for sample')
+    sys.exit('FAIL: %s in Audacity renders otherwise than lowmancer-render (%d Hz, %d vs %d samples, largest difference %g)'
+             % (what, rate, len(got), len(expected), worst))
+print('ok: %s in Audacity renders a 48 kHz file as lowmancer-render does, sample for sample' % what)
 PY
+apply() {
+    timeout 120 python3 "$home/apply.py" "$pipe_to" "$pipe_from" "$home" "$@" || status=1
+}
+wait_for_pipe() {
+    for _ in $(seq 1 60); do
+        sleep 1
+        [ -p "$pipe_to" ] && [ -p "$pipe_from" ] && return 0
+    done
+    echo "FAIL: Audacity's scripting pipe did not open" >&2
+    cat "$home/audacity.log" >&2
+    exit 1
+}
+start_audacity
+wait_for_pipe
+
+"$renderer" --write-demo-signal "$home/in.wav" --sample-rate 48000
+HOME="$home" "$renderer" --preset Hollow_Ox "$home/in.wav" "$home/expected.wav"
+apply 'Lowmancer:' expected.wav "the VST 2.4"
+
+# 3. The LV2 alone: Audacity's command names a plug-in by its name, so the VST 2.4 is switched off
+# as its plug-in manager does it. Audacity 3.2 hands the values written in a command only to its
+# own effects; a plug-in's values reach it as presets: the plug-in's own factory presets, or the
+# user presets Audacity keeps in pluginsettings.cfg (what its "Save Preset..." writes).
+stop_audacity
+rm -f "$pipe_to" "$pipe_from"
+# The projects left by the runs so far would greet the next start with a recovery dialog.
+rm -rf "$home/audacity-temp" && mkdir "$home/audacity-temp"
+sed -i '/^\[ActiveProjects\]/,/^\[/{/^[0-9]*=/d}' "$config/audacity.cfg"
+vst_entry="$(grep -n -F "Path=$home/.vst/$(basename "$vst")" "$config/pluginregistry.cfg" | cut -d: -f1)"
+[ -n "$vst_entry" ] || { echo "FAIL: the VST 2.4 is gone from Audacity's registry" >&2; exit 1; }
+sed -i "$vst_entry,/^\[/ s/^Enabled=1$/Enabled=0/" "$config/pluginregistry.cfg"
+preset=Decimator_Steps
+python3 - "$lv2" "$preset" "$config/pluginsettings.cfg" <<'PY' || exit 1
+import re, sys
+bundle, preset, settings = sys.argv[1:]
+# Each input control port by Audacity's name for it: the port's name with spaces and slashes as
+# underscores (its CommandParameters::NormalizeName).
+ports = {}
+for block in open(bundle + '/dsp.ttl').read().split('] , ['):
+    if re.search(r'lv2:InputPort\s*,\s*lv2:ControlPort', block):
+        symbol = re.search(r'lv2:symbol "([^"]+)"', block).group(1)
+        name = re.search(r'lv2:name "([^"]+)"', block).group(1)
+        default = re.search(r'lv2:default ([^ ;]+)', block).group(1)
+        ports[symbol] = [re.sub(r'[ /\\:=]', '_', name.strip()), default]
+text = open(settings).read()
+# The defaults Audacity read from the plug-in: every parameter is one of its controls.
+defaults = re.search(r'^\[(pluginsettings/[^\]\n]*)/private/FactoryDefaults\]\nParameters=(.*Dry___Wet=.*)$', text, re.M)
+if not defaults:
+    sys.exit('FAIL: Audacity keeps no defaults for the LV2 in pluginsettings.cfg')
+listed = set(re.findall(r'(\w+)="', defaults.group(2)))
+missing = [ports[s][0] for s in ports if s not in ('freeWheeling', 'enabled') and ports[s][0] not in listed]
+parameters = len(ports) - 2
+if missing or parameters != 29:
+    sys.exit('FAIL: Audacity lists %d of the LV2\'s 29 parameters; missing: %s' % (parameters - len(missing), ', '.join(missing)))
+print('ok: Audacity lists the LV2\'s 29 parameters (and the host\'s Free Wheeling and Enabled)')
+presets = open(bundle + '/presets.ttl').read()
+start = presets.index('rdfs:label "%s"' % preset)
+body = presets[start:presets.find('pset:Preset', start)]
+for symbol, value in re.findall(r'lv2:symbol "([^"]+)" ;\s*pset:value ([^\s\]]+)', body):
+    ports[symbol][1] = value
+ports['Cutoff'][1] = '2500'
+with open(settings, 'a') as f:
+    f.write('[%s/private/UserPresets/Decimator_2500]\nParameters=%s\n'
+            % (defaults.group(1), ' '.join('%s="%s"' % (name, value) for name, value in ports.values())))
+PY
+start_audacity
+wait_for_pipe
+HOME="$home" "$renderer" --preset "$preset" "$home/in.wav" "$home/expected-factory.wav"
+apply "Lowmancer: Use_Preset=\"Factory Preset:$preset\"" expected-factory.wav "the LV2 with its factory preset $preset"
+HOME="$home" "$renderer" --preset "$preset" --set Cutoff=2500 "$home/in.wav" "$home/expected-user.wav"
+apply 'Lowmancer: Use_Preset="User Preset:Decimator_2500"' expected-user.wav \
+    "the LV2 with a user preset of $preset's values and Cutoff 2500"
+stop_audacity
 exit "$status"
