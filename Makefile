@@ -24,7 +24,7 @@ build-demo: configure
 	@cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(DEMO_TARGETS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 900
+	@cd $(BUILD_DIR) && ctest --output-on-failure --timeout 900 || { $(CURDIR)/scripts/failed-tests . ; exit 1; }
 
 install: build-demo
 	@scripts/install-plugins $(BUILD_DIR)

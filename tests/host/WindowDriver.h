@@ -51,16 +51,42 @@ private:
     std::thread thread;
 };
 
-// The display's top-left corner, where the window is.
+// The display's top-left corner, where the window is. A photograph that cannot be taken or read
+// is a failure of the test that asked, and an all-black picture for its checks (never a crash).
 inline juce::Image screenshot(const juce::File& file, int width = 640, int height = 400)
 {
+    // Written beside the file and moved over it whole, so that the file is always a complete one.
+    const auto taking = file.getSiblingFile(file.getFileName() + ".taking.png");
     juce::ChildProcess import;
+    juce::String why;
     if (!import.start(juce::StringArray{"import", "-window", "root", "-crop",
                                         juce::String(width) + "x" + juce::String(height) + "+0+0",
-                                        file.getFullPathName()}))
-        return {};
-    import.waitForProcessToFinish(20000);
-    return juce::ImageFileFormat::loadFrom(file);
+                                        taking.getFullPathName()}))
+        why = "cannot start ImageMagick's import";
+    else
+    {
+        const auto said = import.readAllProcessOutput();
+        if (!import.waitForProcessToFinish(20000))
+        {
+            import.kill();
+            why = "import did not finish";
+        }
+        else if (import.getExitCode() != 0)
+            why = "import failed: " + said;
+        else if (!taking.moveFileTo(file))
+            why = "cannot write " + file.getFullPathName();
+    }
+    auto image = why.isEmpty() ? juce::ImageFileFormat::loadFrom(file) : juce::Image();
+    if (why.isEmpty() && (!image.isValid() || image.getWidth() != width || image.getHeight() != height))
+        why = "not a " + juce::String(width) + " x " + juce::String(height) +
+              " picture: " + file.getFullPathName();
+    if (why.isNotEmpty())
+    {
+        taking.deleteFile();
+        ADD_FAILURE() << "photograph: " << why;
+        image = juce::Image(juce::Image::RGB, width, height, true);
+    }
+    return image;
 }
 
 // Real pointer events on the display, as a user's hand would make them.
