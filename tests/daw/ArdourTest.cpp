@@ -595,6 +595,45 @@ TEST_P(Ardour, AnLv2SessionWithoutPortValuesSoundsAsItsState)
     EXPECT_NE(firstDifference(out, render({}, "Hollow_Ox"), settledAt), -1) << "not the ports' defaults";
 }
 
+// The same with a real session of the LV2 of before: Ardour 7.3 saved it with that build (its
+// parameters patch properties) after setting these values through the plug-in's property
+// controls. Its audio is the test's input, written into the session's sources.
+TEST_P(Ardour, AnLv2SessionSavedBeforeTheControlPortsSoundsAsItWas)
+{
+    if (GetParam() != Format::lv2)
+        GTEST_SKIP() << "a session of the LV2";
+    const juce::File saved(LOWMANCER_SOURCE_DIR "/tests/daw/sessions/lv2-before-control-ports");
+    ASSERT_TRUE(session.deleteRecursively() && saved.copyDirectoryTo(session));
+    ASSERT_TRUE(audioFiles().createDirectory());
+    juce::AudioBuffer<float> signal(2, length);
+    {
+        const auto in = readWav(input);
+        ASSERT_EQ(in.getNumSamples(), length);
+        signal.makeCopyOf(in);
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        juce::AudioBuffer<float> channel(signal.getArrayOfWritePointers() + c, 1, length);
+        ASSERT_TRUE(
+            writeWav(audioFiles().getChildFile(c == 0 ? "input%L.wav" : "input%R.wav"), channel, sampleRate));
+        // What the plug-in gave when that session was saved (not in any playlist): silence will do.
+        juce::AudioBuffer<float> settled(1, ardourBlock);
+        settled.clear();
+        ASSERT_TRUE(writeWav(audioFiles().getChildFile(c == 0 ? "settled%L.wav" : "settled%R.wav"), settled,
+                             sampleRate));
+    }
+
+    const std::vector<Setting> setting = {
+        {P::filterType, 2},         {P::cutoff, 1200},     {P::resonance, 95},    {P::drive, 60},
+        {P::distortionRouting, 1},  {P::bits, 6},          {P::dryWetMix, 70},    {P::cutoffModSource, 0},
+        {P::resonanceModSource, 0}, {P::rateModSource, 0}, {P::bitsModSource, 0}, {P::dryWetMixModSource, 0}};
+    const auto reopened = ardour("reopen", {});
+    const auto out = readBounce(result(reopened, "out"));
+    ASSERT_EQ(out.getNumSamples(), length);
+    EXPECT_EQ(firstDifference(out, render(setting, "Hollow_Ox"), settledAt), -1);
+    EXPECT_NE(firstDifference(out, render({}, "Hollow_Ox"), settledAt), -1) << "not the ports' defaults";
+}
+
 namespace
 {
 // Our state with the LFOs following the song, as choosing "LFOS FOLLOW THE SONG" and saving would
