@@ -316,7 +316,7 @@ TEST_P(EditingInHost, TheKeyboardMovesBetweenAndChangesControls)
         pumpUntil([&] { return host::getReal(*plugin, format, "Cutoff") == 11000.0f; });
         EXPECT_EQ(host::getReal(*plugin, format, "Cutoff"), 11000.0f) << "Delete: the default";
         xdotool({"key", "Return"});
-        runFor(300);
+        runFor(800); // the field opens on the window's next turn, later on a busy machine
         xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "30", "2k"});
         xdotool({"key", "Return"});
