@@ -7,28 +7,18 @@
 // instantiation was refused.
 //
 // Control ports: the wrapper publishes parameters only as patch properties, which many hosts never
-// read. The bundle's description (tools/lv2-description) adds one input control port per
-// parameter after the wrapper's own ports; this layer connects them, applies a port's value to its
-// parameter whenever the host changes it (before the wrapper's run, so in the same block), and in
-// the plug-in window writes every parameter the window changed back to its port, so hosts show and
-// record what the window shows. Ports start at the factory start-up preset's values (their
-// defaults): a host that leaves them there leaves the instance as it started (the user's default,
-// where there is one), and the window then tells the host the values it really has. The wrapper's
-// handles are handed out unchanged (its state and instance-access interfaces keep working), and
-// this layer finds its own data for a handle in a small lock-free table.
+// read. Each instance's control ports (Lv2ControlPorts) are connected here and applied before the
+// wrapper runs, so in the same block; the window writes back what it changes (Lv2WindowPorts).
 //
 // JUCE's own lv2_descriptor and lv2ui_descriptor are renamed for its wrapper (cmake/Lv2Entry.h).
 
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
-#include "model/ParameterTable.h"
 #include "plugin/LowmancerAudioProcessor.h"
-#include "state/ParameterSet.h"
-#include "state/PresetLibrary.h"
-
-#include <lv2/instance-access/instance-access.h>
-#include <lv2/ui/ui.h>
+#include "plugin/Lv2ControlPorts.h"
+#include "plugin/Lv2Features.h"
+#include "plugin/Lv2WindowPorts.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -37,17 +27,12 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
-#include <algorithm>
-#include <array>
-#include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 extern "C" const LV2_Descriptor* juceLv2Descriptor(uint32_t index);
@@ -55,18 +40,6 @@ extern "C" const LV2UI_Descriptor* juceLv2uiDescriptor(uint32_t index);
 
 namespace
 {
-const void* featureData(const LV2_Feature* const* features, const char* uri, bool* found = nullptr)
-{
-    for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp((*f)->URI, uri) == 0)
-        {
-            if (found != nullptr)
-                *found = true;
-            return (*f)->data;
-        }
-    return nullptr;
-}
-
 LV2_Handle (*juceInstantiate)(const LV2_Descriptor*, double, const char*,
                               const LV2_Feature* const*) = nullptr;
 void (*juceConnectPort)(LV2_Handle, uint32_t, void*) = nullptr;
@@ -74,121 +47,15 @@ void (*juceActivate)(LV2_Handle) = nullptr;
 void (*juceRun)(LV2_Handle, uint32_t) = nullptr;
 void (*juceCleanup)(LV2_Handle) = nullptr;
 
-// The wrapper's own ports (audio 0-3, atom in and out, latency, free-wheeling, enabled); one
-// control port per parameter follows, in host order.
-constexpr uint32_t firstParameterPort = 9;
-constexpr std::size_t parameters = static_cast<std::size_t>(lowmancer::numParameters);
-
-// What this layer keeps for an instance.
-struct ControlPorts
-{
-    lowmancer::LowmancerAudioProcessor* processor = nullptr;
-    std::array<juce::RangedAudioParameter*, parameters> parameter{};
-    std::array<const float*, parameters> port{};
-    // Each port's value as last applied; a port holding it is left alone.
-    std::array<float, parameters> applied{}, tolerance{};
-    // The ports' defaults (the factory start-up preset), and which ports have not run since a state
-    // was restored: one holding its default then is no change to the restored sound.
-    std::array<float, parameters> defaults{};
-    std::array<bool, parameters> restored{};
-    // What the window last wrote to each port: the host handing it back (a block or more later,
-    // while a drag has moved on) is no change, or the parameter would jump back under the pointer.
-    std::array<std::atomic<float>, parameters> written{};
-};
-
-// Handles to their data, found without a lock on the audio thread; written under `tableLock`.
-constexpr std::size_t maxInstances = 256;
-std::array<std::atomic<void*>, maxInstances> handles{};
-std::array<ControlPorts*, maxInstances> table{};
-std::mutex tableLock;
-
-ControlPorts* portsOf(void* handle) noexcept
-{
-    for (std::size_t i = 0; i < maxInstances; ++i)
-        if (handles[i].load(std::memory_order_acquire) == handle)
-            return table[i];
-    return nullptr;
-}
-
-void remember(LV2_Handle handle, lowmancer::LowmancerAudioProcessor* processor)
-{
-    if (handle == nullptr || processor == nullptr)
-        return;
-    // The host owns the ports, which start at the factory start-up preset: so does the instance
-    // (the user's own default is a click away in the window's preset list).
-    processor->getPresetLibrary().loadFactoryPreset(lowmancer::presets::fallbackName);
-    auto ports = std::make_unique<ControlPorts>();
-    ports->processor = processor;
-    for (const auto& info : lowmancer::parameterTable())
-        ports->parameter[static_cast<std::size_t>(info.index)] =
-            processor->getParameterState().getParameter(info.id);
-    // Nothing applied yet: the ports' values, whatever they are, are the instance's from its first
-    // block (a host sets every port).
-    ports->applied.fill(std::numeric_limits<float>::quiet_NaN());
-    for (auto& w : ports->written)
-        w.store(std::numeric_limits<float>::quiet_NaN());
-    // The bank is read once, not at every instance.
-    static const auto startup = []
-    {
-        std::array<float, parameters> values{};
-        for (const auto& preset : lowmancer::presets::factoryPresets())
-            if (preset.name == lowmancer::presets::fallbackName)
-                values = preset.values;
-        return values;
-    }();
-    ports->defaults = startup;
-    for (const auto& info : lowmancer::parameterTable())
-        ports->tolerance[static_cast<std::size_t>(info.index)] = 1e-6f * (info.end - info.start);
-    for (std::size_t i = 0; i < maxInstances; ++i)
-        if (handles[i].load() == nullptr)
-        {
-            table[i] = ports.release();
-            handles[i].store(handle, std::memory_order_release);
-            return;
-        }
-    std::fprintf(stderr, "Lowmancer (LV2): more than %zu instances; this one's control ports are not read\n",
-                 maxInstances);
-}
+using lowmancer::lv2::featureData;
+using lowmancer::lv2::portsOf;
 
 void connectPort(LV2_Handle handle, uint32_t index, void* data)
 {
-    if (index < firstParameterPort)
-    {
+    if (index < lowmancer::lv2::firstParameterPort)
         juceConnectPort(handle, index, data);
-        return;
-    }
-    if (auto* ports = portsOf(handle); ports != nullptr && index - firstParameterPort < parameters)
-        ports->port[index - firstParameterPort] = static_cast<const float*>(data);
-}
-
-// Each port the host has changed since it was last applied goes to its parameter.
-void applyPorts(ControlPorts& ports) noexcept
-{
-    for (std::size_t i = 0; i < parameters; ++i)
-    {
-        const auto* port = ports.port[i];
-        auto* parameter = ports.parameter[i];
-        if (port == nullptr || parameter == nullptr)
-            continue;
-        const float value = *port;
-        // A value that is not a number is no change (the parameter keeps its value), and so is
-        // a difference of a host's own rounding (hosts that keep values from 0 to 1 give back
-        // 900.00006 for 900): below a millionth of the range.
-        if (!std::isfinite(value) || std::abs(value - ports.applied[i]) <= ports.tolerance[i])
-            continue;
-        const bool restoredDefault = std::exchange(ports.restored[i], false) &&
-                                     std::abs(value - ports.defaults[i]) <= ports.tolerance[i];
-        const bool echo =
-            std::abs(value - ports.written[i].load(std::memory_order_relaxed)) <= ports.tolerance[i];
-        if (restoredDefault || echo)
-        {
-            ports.applied[i] = value;
-            continue;
-        }
-        ports.applied[i] = value;
-        parameter->setValueNotifyingHost(
-            parameter->convertTo0to1(lowmancer::onParameterGrid(lowmancer::parameterTable()[i], value)));
-    }
+    else if (auto* ports = portsOf(handle))
+        lowmancer::lv2::connect(*ports, index, static_cast<const float*>(data));
 }
 
 // Before the wrapper starts the sound, so that it starts at the ports' values instead of gliding
@@ -196,14 +63,14 @@ void applyPorts(ControlPorts& ports) noexcept
 void activate(LV2_Handle handle)
 {
     if (auto* ports = portsOf(handle))
-        applyPorts(*ports);
+        lowmancer::lv2::applyPorts(*ports);
     juceActivate(handle);
 }
 
 void run(LV2_Handle handle, uint32_t samples)
 {
     if (auto* ports = portsOf(handle))
-        applyPorts(*ports);
+        lowmancer::lv2::applyPorts(*ports);
     juceRun(handle, samples);
 }
 
@@ -221,7 +88,7 @@ LV2_State_Status restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
     // the state's, or a host's own) is applied as always. The host's thread for state calls does
     // not run alongside run() (LV2's threading classes).
     if (auto* ports = portsOf(handle); ports != nullptr && status == LV2_STATE_SUCCESS)
-        ports->restored.fill(true);
+        lowmancer::lv2::stateRestored(*ports);
     return status;
 }
 
@@ -242,19 +109,12 @@ const void* extensionData(const char* uri)
 
 void cleanup(LV2_Handle handle)
 {
-    ControlPorts* ports = nullptr;
+    std::unique_ptr<lowmancer::lv2::ControlPorts> ports;
     {
-        const std::lock_guard<std::mutex> lock(tableLock);
-        for (std::size_t i = 0; i < maxInstances; ++i)
-            if (handles[i].load() == handle)
-            {
-                handles[i].store(nullptr);
-                ports = table[i];
-                table[i] = nullptr;
-            }
+        const std::lock_guard<std::mutex> lock(lowmancer::lv2::tableLock());
+        ports = lowmancer::lv2::forget(handle);
     }
     juceCleanup(handle);
-    delete ports;
 }
 
 // Why the wrapper refuses these features, for the host's log.
@@ -321,119 +181,14 @@ LV2_Handle instantiate(const LV2_Descriptor* descriptor, double sampleRate, cons
     }
 
     // The wrapper makes the processor while instantiating; the lock keeps the newest one ours.
-    const std::lock_guard<std::mutex> lock(tableLock);
+    const std::lock_guard<std::mutex> lock(lowmancer::lv2::tableLock());
     auto* handle = juceInstantiate(descriptor, sampleRate, bundlePath, features);
     if (handle == nullptr)
         explainRefusal(features, options, map);
-    remember(handle, lowmancer::LowmancerAudioProcessor::newestInstance());
+    lowmancer::lv2::remember(handle, lowmancer::LowmancerAudioProcessor::newestInstance());
     return handle;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The window: what it changes goes to the host's ports.
-
-LV2UI_Handle (*juceUiInstantiate)(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function,
-                                  LV2UI_Controller, LV2UI_Widget*, const LV2_Feature* const*) = nullptr;
-void (*juceUiCleanup)(LV2UI_Handle) = nullptr;
-void (*juceUiPortEvent)(LV2UI_Handle, uint32_t, uint32_t, uint32_t, const void*) = nullptr;
-const void* (*juceUiExtensionData)(const char*) = nullptr;
-const LV2UI_Idle_Interface* juceIdle = nullptr;
-
-struct WindowPorts
-{
-    LV2UI_Handle handle = nullptr;
-    LV2UI_Write_Function write = nullptr;
-    LV2UI_Controller controller = nullptr;
-    ControlPorts* ports = nullptr; // the instance's, found through instance-access
-    // The port values the host has (told us or been told); unknown at first.
-    std::array<float, parameters> host{};
-};
-
-// The host's UI thread only.
-std::vector<std::unique_ptr<WindowPorts>> windows;
-
-WindowPorts* windowOf(LV2UI_Handle handle)
-{
-    for (auto& w : windows)
-        if (w->handle == handle)
-            return w.get();
-    return nullptr;
-}
-
-// Every parameter that differs from its port is written to the port.
-void tellHost(WindowPorts& window)
-{
-    if (window.ports == nullptr || window.write == nullptr)
-        return;
-    auto& ports = *window.ports;
-    for (const auto& info : lowmancer::parameterTable())
-    {
-        const auto i = static_cast<std::size_t>(info.index);
-        const float value = ports.processor->getParameterState().getRawParameterValue(info.id)->load();
-        // The port's value comes back through the parameter's grid: within the tolerance is that,
-        // not a change.
-        if (std::abs(value - window.host[i]) <= ports.tolerance[i])
-            continue;
-        window.host[i] = value;
-        ports.written[i].store(value, std::memory_order_relaxed);
-        window.write(window.controller, firstParameterPort + static_cast<uint32_t>(i), sizeof(float), 0,
-                     &value);
-    }
-}
-
-LV2UI_Handle uiInstantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri, const char* bundlePath,
-                           LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
-                           const LV2_Feature* const* features)
-{
-    auto* handle = juceUiInstantiate(descriptor, pluginUri, bundlePath, write, controller, widget, features);
-    if (handle == nullptr)
-        return nullptr;
-    auto window = std::make_unique<WindowPorts>();
-    window->handle = handle;
-    window->write = write;
-    window->controller = controller;
-    window->host.fill(std::numeric_limits<float>::quiet_NaN());
-    if (auto* ports = portsOf(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI))))
-        window->ports = ports;
-    windows.push_back(std::move(window));
-    return handle;
-}
-
-void uiPortEvent(LV2UI_Handle handle, uint32_t index, uint32_t size, uint32_t format, const void* buffer)
-{
-    if (auto* window = windowOf(handle); window != nullptr && index >= firstParameterPort &&
-                                         index - firstParameterPort < parameters && format == 0 &&
-                                         size == sizeof(float) && buffer != nullptr)
-        std::memcpy(&window->host[index - firstParameterPort], buffer, sizeof(float));
-    juceUiPortEvent(handle, index, size, format, buffer);
-}
-
-int uiIdle(LV2UI_Handle handle)
-{
-    const int closed = juceIdle != nullptr ? juceIdle->idle(handle) : 0;
-    if (auto* window = windowOf(handle); window != nullptr && closed == 0)
-        tellHost(*window);
-    return closed;
-}
-
-void uiCleanup(LV2UI_Handle handle)
-{
-    windows.erase(
-        std::remove_if(windows.begin(), windows.end(), [&](const auto& w) { return w->handle == handle; }),
-        windows.end());
-    juceUiCleanup(handle);
-}
-
-const void* uiExtensionData(const char* uri)
-{
-    static const LV2UI_Idle_Interface idle{uiIdle};
-    if (std::strcmp(uri, LV2_UI__idleInterface) == 0)
-    {
-        juceIdle = static_cast<const LV2UI_Idle_Interface*>(juceUiExtensionData(uri));
-        return &idle;
-    }
-    return juceUiExtensionData(uri);
-}
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
@@ -463,21 +218,5 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
-    const auto* wrapped = juceLv2uiDescriptor(index);
-    if (wrapped == nullptr)
-        return nullptr;
-    static const LV2UI_Descriptor descriptor = [wrapped]
-    {
-        auto copy = *wrapped;
-        juceUiInstantiate = copy.instantiate;
-        juceUiCleanup = copy.cleanup;
-        juceUiPortEvent = copy.port_event;
-        juceUiExtensionData = copy.extension_data;
-        copy.instantiate = uiInstantiate;
-        copy.cleanup = uiCleanup;
-        copy.port_event = uiPortEvent;
-        copy.extension_data = uiExtensionData;
-        return copy;
-    }();
-    return &descriptor;
+    return lowmancer::lv2::windowDescriptor(juceLv2uiDescriptor(index));
 }
