@@ -30,8 +30,12 @@ struct WindowPorts
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
     ControlPorts* ports = nullptr; // the instance's, found through instance-access
-    // The port values the host has (told us or been told); unknown at first.
-    std::array<float, parameters> host{};
+    // The port values the host has (told us or been told), and the parameters' values as last
+    // compared with them; unknown at first.
+    std::array<float, parameters> host{}, seen{};
+    // Idle calls so far: a host that has not told the window its port values within about a second
+    // (hosts tell them as the window opens) never will, and is written to without them.
+    int idles = 0;
 };
 
 // The host's UI thread only.
@@ -45,19 +49,33 @@ WindowPorts* windowOf(LV2UI_Handle handle)
     return nullptr;
 }
 
-// Every parameter that differs from its port is written to the port.
+// The window tells the host every value the instance has that its port does not: first, as soon
+// as the host has told the window its port values, whatever differs (a restored state, the user's
+// choices before the window opened); then each parameter that changes. A parameter whose port
+// the host has just changed is left alone until the next block applies the port: writing the
+// parameter's older value would undo the host's change (hosts deliver a window's writes later,
+// with a block).
 void tellHost(WindowPorts& window)
 {
     if (window.ports == nullptr || window.write == nullptr)
         return;
     auto& ports = *window.ports;
+    if (window.idles < 30)
+        ++window.idles;
+    const bool waitForHost = window.idles < 30;
     for (const auto& info : parameterTable())
     {
         const auto i = static_cast<std::size_t>(info.index);
+        const bool known = !std::isnan(window.host[i]);
+        if (!known && std::isnan(window.seen[i]) && waitForHost)
+            continue;
         const float value = ports.processor->getParameterState().getRawParameterValue(info.id)->load();
+        if (std::abs(value - window.seen[i]) <= ports.tolerance[i])
+            continue;
+        window.seen[i] = value;
         // The port's value comes back through the parameter's grid: within the tolerance is that,
         // not a change.
-        if (std::abs(value - window.host[i]) <= ports.tolerance[i])
+        if (known && std::abs(value - window.host[i]) <= ports.tolerance[i])
             continue;
         window.host[i] = value;
         ports.written[i].store(value, std::memory_order_relaxed);
@@ -78,6 +96,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor* descriptor, const char* pluginU
     window->write = write;
     window->controller = controller;
     window->host.fill(std::numeric_limits<float>::quiet_NaN());
+    window->seen.fill(std::numeric_limits<float>::quiet_NaN());
     window->ports = portsOf(const_cast<void*>(featureData(features, LV2_INSTANCE_ACCESS_URI)));
     windows.push_back(std::move(window));
     return handle;

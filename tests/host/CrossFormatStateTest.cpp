@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "WindowDriver.h"
 
 #include "state/ParameterSet.h"
 #include "state/PluginState.h"
@@ -106,6 +107,25 @@ TEST(CrossFormat, StateSavedByVst3RestoresInLv2)
     for (int i = 0; i < 8; ++i)
         host::process(*lv2, silence, 512);
     EXPECT_EQ(savedNow(), saved);
+
+    // The window, opened, tells the host the restored values (Ardour shows them then).
+    if (std::getenv("DISPLAY") != nullptr)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(lv2->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        host::window::showAtTopLeft(*editor);
+        host::window::pumpUntil(
+            [&]
+            {
+                host::process(*lv2, silence, 512);
+                return std::abs(host::getReal(*lv2, Format::lv2, "Cutoff") - 2345.0f) < 0.5f;
+            });
+        for (const auto& s : settings)
+            EXPECT_NEAR(host::getReal(*lv2, Format::lv2, s.id), s.value, 1e-3f * std::max(1.0f, s.value))
+                << s.id << " as the host has it";
+        EXPECT_EQ(savedNow(), saved);
+        host::window::closeWindow(*lv2, editor);
+    }
 
     // A port the host changes afterwards is a change.
     auto* cutoff = host::findParameter(*lv2, "Cutoff");

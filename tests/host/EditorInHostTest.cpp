@@ -241,3 +241,41 @@ TEST_P(EditorInHost, TwoHundredPercentChosenFromTheMenuIsRemembered)
 INSTANTIATE_TEST_SUITE_P(Host, EditorInHost, testing::ValuesIn(host::allFormats),
                          [](const testing::TestParamInfo<Format>& info)
                          { return std::string(host::nameOf(info.param)); });
+
+// A host's change to an LV2 port reaches the plug-in with the next block; the window, idling in
+// between, must not write the parameter's older value back over it.
+TEST(Lv2Window, AHostsChangeStaysUntilTheNextBlockApplies)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs an X display (ctest runs this under Xvfb)";
+    auto plugin = host::load(Format::lv2, 48000.0, 256);
+    ASSERT_NE(plugin, nullptr);
+    plugin->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    const auto block = [&]
+    {
+        buffer.clear();
+        plugin->processBlock(buffer, midi);
+    };
+    block();
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    showAtTopLeft(*editor);
+    runFor(500); // the window has told the host its values
+
+    for (const auto* name : {"Cutoff", "Filter Type", "Drive"})
+    {
+        SCOPED_TRACE(name);
+        auto* parameter = host::findParameter(*plugin, name);
+        ASSERT_NE(parameter, nullptr);
+        const float wanted = parameter->getValue() < 0.5f ? 1.0f : 0.0f;
+        parameter->setValue(wanted);
+        runFor(500); // no block yet: the window idles
+        EXPECT_EQ(parameter->getValue(), wanted) << "before the block";
+        block();
+        runFor(500);
+        EXPECT_EQ(parameter->getValue(), wanted) << "after the block";
+    }
+    closeWindow(*plugin, editor);
+}
