@@ -77,9 +77,10 @@ inline juce::Image screenshot(const juce::File& file, int width = 640, int heigh
             why = "cannot write " + file.getFullPathName();
     }
     auto image = why.isEmpty() ? juce::ImageFileFormat::loadFrom(file) : juce::Image();
-    if (why.isEmpty() && (!image.isValid() || image.getWidth() != width || image.getHeight() != height))
-        why = "not a " + juce::String(width) + " x " + juce::String(height) +
-              " picture: " + file.getFullPathName();
+    // (A region reaching past the display's edge comes back cut at the edge.)
+    if (why.isEmpty() && (!image.isValid() || image.getWidth() > width || image.getHeight() > height))
+        why = "not a picture of the display's top-left " + juce::String(width) + " x " +
+              juce::String(height) + ": " + file.getFullPathName();
     if (why.isNotEmpty())
     {
         taking.deleteFile();
