@@ -55,7 +55,9 @@ mkdir -p "$home/.config/pulse"
 mkdir -m 700 -p "$home/run"
 printf 'autospawn = no\n' >"$home/.config/pulse/client.conf"
 start_audacity() {
-    HOME="$home" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$home/run" JACK_NO_START_SERVER=1 xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
+    # LV2_PATH puts the test's bundle before a copy installed system-wide (Audacity appends its own
+    # folders to it; of two bundles with one URI, the first is used).
+    HOME="$home" XDG_CONFIG_HOME= XDG_RUNTIME_DIR="$home/run" LV2_PATH="$home/.lv2" JACK_NO_START_SERVER=1 xvfb-run -a -s "-screen 0 1280x1024x24" audacity >>"$home/audacity.log" 2>&1 &
     runner=$!
 }
 
@@ -87,6 +89,27 @@ check() {
 }
 check LV2 "https://tessaline.audio/plugins/lowmancer"
 check "VST 2.4" "$home/.vst/$(basename "$vst")"
+
+# Audacity's command names a plug-in by its name, and every Lowmancer is "Lowmancer": the one
+# wanted is switched on in Audacity's registry, as its plug-in manager does it, and every other
+# (the other format, a copy installed system-wide) off.
+only_enabled() {
+    python3 - "$config/pluginregistry.cfg" "$1" <<'PY' || exit 1
+import sys
+registry, wanted = sys.argv[1:]
+sections, found = open(registry).read().split('\n['), False
+for n, section in enumerate(sections):
+    lines = section.split('\n')
+    if 'Symbol=Lowmancer' not in lines:
+        continue
+    on = any(line.startswith('Path=' + wanted) for line in lines)
+    found |= on
+    sections[n] = '\n'.join('Enabled=%d' % on if line.startswith('Enabled=') else line for line in lines)
+if not found:
+    sys.exit('FAIL: Audacity\'s registry has no Lowmancer at ' + wanted)
+open(registry, 'w').write('\n['.join(sections))
+PY
+}
 
 # 2. The scripting module is new after the first start; enabled, it opens its pipe.
 sed -i 's/^mod-script-pipe=[0-9]*$/mod-script-pipe=1/' "$config/audacity.cfg"
@@ -145,6 +168,14 @@ PY
 apply() {
     timeout 120 python3 "$home/apply.py" "$pipe_to" "$pipe_from" "$home" "$@" || status=1
 }
+# Audacity stopped so that its settings can be edited; the projects left by the runs so far would
+# greet its next start with a recovery dialog.
+stop_for_settings() {
+    stop_audacity
+    rm -f "$pipe_to" "$pipe_from"
+    rm -rf "$home/audacity-temp" && mkdir "$home/audacity-temp"
+    sed -i '/^\[ActiveProjects\]/,/^\[/{/^[0-9]*=/d}' "$config/audacity.cfg"
+}
 wait_for_pipe() {
     for _ in $(seq 1 60); do
         sleep 1
@@ -154,6 +185,7 @@ wait_for_pipe() {
     cat "$home/audacity.log" >&2
     exit 1
 }
+only_enabled "$home/.vst/$(basename "$vst")"
 start_audacity
 wait_for_pipe
 
@@ -161,19 +193,19 @@ wait_for_pipe
 HOME="$home" "$renderer" --preset Hollow_Ox "$home/in.wav" "$home/expected.wav"
 apply 'Lowmancer:' expected.wav "the VST 2.4"
 
-# 3. The LV2 alone: Audacity's command names a plug-in by its name, so the VST 2.4 is switched off
-# as its plug-in manager does it. Audacity 3.2 hands the values written in a command only to its
-# own effects; a plug-in's values reach it as presets: the plug-in's own factory presets, or the
-# user presets Audacity keeps in pluginsettings.cfg (what its "Save Preset..." writes).
-stop_audacity
-rm -f "$pipe_to" "$pipe_from"
-# The projects left by the runs so far would greet the next start with a recovery dialog.
-rm -rf "$home/audacity-temp" && mkdir "$home/audacity-temp"
-sed -i '/^\[ActiveProjects\]/,/^\[/{/^[0-9]*=/d}' "$config/audacity.cfg"
-vst_entry="$(grep -n -F "Path=$home/.vst/$(basename "$vst")" "$config/pluginregistry.cfg" | cut -d: -f1)"
-[ -n "$vst_entry" ] || { echo "FAIL: the VST 2.4 is gone from Audacity's registry" >&2; exit 1; }
-sed -i "$vst_entry,/^\[/ s/^Enabled=1$/Enabled=0/" "$config/pluginregistry.cfg"
+# 3. The LV2 alone. Audacity 3.2 hands the values written in a command only to its own effects;
+# a plug-in's values reach it as presets: the plug-in's own factory presets, or the user presets
+# Audacity keeps in pluginsettings.cfg (what its "Save Preset..." writes).
+stop_for_settings
+only_enabled "https://tessaline.audio/plugins/lowmancer"
 preset=Decimator_Steps
+start_audacity
+wait_for_pipe
+HOME="$home" "$renderer" --preset "$preset" "$home/in.wav" "$home/expected-factory.wav"
+apply "Lowmancer: Use_Preset=\"Factory Preset:$preset\"" expected-factory.wav "the LV2 with its factory preset $preset"
+# Audacity has now kept its defaults for the LV2 (written once it has the plug-in enabled), and
+# takes a user preset written next to them.
+stop_for_settings
 python3 - "$lv2" "$preset" "$config/pluginsettings.cfg" <<'PY' || exit 1
 import re, sys
 bundle, preset, settings = sys.argv[1:]
@@ -209,8 +241,6 @@ with open(settings, 'a') as f:
 PY
 start_audacity
 wait_for_pipe
-HOME="$home" "$renderer" --preset "$preset" "$home/in.wav" "$home/expected-factory.wav"
-apply "Lowmancer: Use_Preset=\"Factory Preset:$preset\"" expected-factory.wav "the LV2 with its factory preset $preset"
 HOME="$home" "$renderer" --preset "$preset" --set Cutoff=2500 "$home/in.wav" "$home/expected-user.wav"
 apply 'Lowmancer: Use_Preset="User Preset:Decimator_2500"' expected-user.wav \
     "the LV2 with a user preset of $preset's values and Cutoff 2500"

@@ -73,7 +73,16 @@ void LowmancerAudioProcessor::startAsNew()
     // host order.
     replaceParameterState(parameters, createDefaultStateTree());
     lfosFollowSong.store(false);
-    presetLibrary.loadStartupPreset(presets::fallbackName);
+    // An LV2 host owns a port for each parameter, and the ports start at the factory start-up
+    // preset as the plug-in carries it: so does an LV2 instance (the user's default is a click away
+    // in the preset list). Elsewhere a new instance starts at the user's default.
+    if (wrapperType == wrapperType_LV2)
+    {
+        presetLibrary.installFactoryBank();
+        presetLibrary.loadFactoryPreset(presets::fallbackName);
+    }
+    else
+        presetLibrary.loadStartupPreset(presets::fallbackName);
 }
 
 void LowmancerAudioProcessor::setOwnTempo(double bpm) noexcept

@@ -58,8 +58,9 @@ public:
     void setOwnTempo(double bpm) noexcept;
     double getOwnTempo() const noexcept { return ownTempo.load(std::memory_order_relaxed); }
 
-    // What a new instance starts with (the user's default, else the factory start-up preset),
-    // applied to this one; the song mode goes back to free. Message thread.
+    // What a new instance starts with (the user's default, else the factory start-up preset; an
+    // LV2 instance that preset always), applied to this one; the song mode goes back to free.
+    // Message thread.
     void startAsNew();
 
     const SignalChain& getSignalChain() const noexcept { return chain; }

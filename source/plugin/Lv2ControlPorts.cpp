@@ -37,9 +37,6 @@ void remember(void* handle, LowmancerAudioProcessor* processor)
 {
     if (handle == nullptr || processor == nullptr)
         return;
-    // The host owns the ports, which start at the factory start-up preset: so does the instance
-    // (the user's own default is a click away in the window's preset list).
-    processor->getPresetLibrary().loadFactoryPreset(presets::fallbackName);
     auto ports = std::make_unique<ControlPorts>();
     ports->processor = processor;
     for (const auto& info : parameterTable())

@@ -4,7 +4,7 @@
 // JUCE's wrapper (audio 0-3, atom in and out, latency, free-wheeling, enabled). The bundle's
 // description (tools/lv2-description) lists them. An instance's port values go to its parameters
 // whenever the host changes them, on the parameters' own grid; the ports start at the factory
-// start-up preset's values (their defaults), and so does the instance.
+// start-up preset's values (their defaults), and so does the instance (startAsNew).
 //
 // The wrapper's handles are handed out unchanged (its state and instance-access interfaces keep
 // working); what this layer keeps for a handle is found in a small lock-free table.
@@ -54,8 +54,8 @@ struct ControlPorts
 // instance's), and while one is forgotten.
 std::mutex& tableLock();
 
-// Called as the wrapper makes an instance, under `tableLock`: starts it at the factory start-up
-// preset and keeps its ports' data under its handle.
+// Called as the wrapper makes an instance, under `tableLock`: keeps its ports' data under its
+// handle.
 void remember(void* handle, LowmancerAudioProcessor* processor);
 
 // The data kept for a handle, or nullptr; lock-free, for the audio thread.

@@ -10,6 +10,7 @@
 
 #include "model/ParameterTable.h"
 #include "model/ProductInfo.h"
+#include "plugin/Lv2ControlPorts.h"
 #include "state/ParameterSet.h"
 #include "state/PresetLibrary.h"
 
@@ -23,10 +24,6 @@
 namespace
 {
 using namespace lowmancer;
-
-// The framework's own ports come first (audio 0-3, atom in and out, latency, free-wheeling,
-// enabled); ours follow.
-constexpr int firstParameterPort = 9;
 
 [[noreturn]] void fail(const juce::String& why)
 {
@@ -63,7 +60,8 @@ juce::String controlPort(const ParameterInfo& info, float startupValue)
     juce::String port;
     port << "\t] , [\n"
          << "\t\ta lv2:InputPort , lv2:ControlPort ;\n"
-         << "\t\tlv2:index " << (firstParameterPort + info.index) << " ;\n"
+         << "\t\tlv2:index " << static_cast<int>(lv2::firstParameterPort + static_cast<uint32_t>(info.index))
+         << " ;\n"
          << "\t\tlv2:symbol \"" << info.id << "\" ;\n"
          << "\t\tlv2:name \"" << info.name << "\" ;\n"
          << "\t\tlv2:default " << number(startupValue) << " ;\n"
