@@ -1,7 +1,8 @@
 # What the Windows builds (MinGW-w64) need of Debian's framework beyond what Linux needs.
 #
 # Debian's JUCE 7.0.5 is compiled as it stands but for a few files, which the build compiles from
-# edited copies under build/framework (the edits are below, each with its reason):
+# edited copies under build/framework (cmake/FrameworkCopies.cmake; the edits are below, each with
+# its reason):
 # - juce_graphics.cpp: Debian packages the framework without the libraries it bundles upstream and
 #   links the system's copies instead. zlib comes from Debian's libz-mingw-w64-dev, but there is
 #   no MinGW libpng or libjpeg, so the framework's two image loaders are replaced by ours
@@ -18,42 +19,6 @@
 #   be set up at all (seen under Wine without its 32-bit OpenGL), JUCE reads through a null
 #   factory as the first window opens, which takes the host down with the plug-in: the copy
 #   checks for it.
-
-get_target_property(lowmancer_juce_modules juce_core INTERFACE_JUCE_MODULE_PATH)
-set(lowmancer_framework_copies "${CMAKE_BINARY_DIR}/framework/modules")
-
-# Copies the framework's MODULE/FILE to build/framework/modules with each REPLACE pair applied
-# (each must match; no semicolons, which would split the list) and its other relative includes
-# made absolute, so that they still find Debian's files; OUT names the copy.
-function(lowmancer_framework_copy out file)
-    cmake_parse_arguments(ARG "" "" "REPLACE" ${ARGN})
-    set(original "${lowmancer_juce_modules}/${file}")
-    file(READ "${original}" text)
-    while(ARG_REPLACE)
-        list(POP_FRONT ARG_REPLACE from to)
-        string(FIND "${text}" "${from}" found)
-        if(found EQUAL -1)
-            message(FATAL_ERROR "${original} no longer holds: ${from}")
-        endif()
-        string(REPLACE "${from}" "${to}" text "${text}")
-    endwhile()
-    get_filename_component(folder "${file}" DIRECTORY)
-    string(REGEX REPLACE "#include \"([A-Za-z_][A-Za-z0-9_/]*\\.(h|cpp|c))\""
-        "#include \"${lowmancer_juce_modules}/${folder}/\\1\"" text "${text}")
-    set(copy "${lowmancer_framework_copies}/${file}")
-    # Written only when it changes, so that an unchanged copy is not compiled again.
-    file(WRITE "${copy}.new" "${text}")
-    configure_file("${copy}.new" "${copy}" COPYONLY)
-    file(REMOVE "${copy}.new")
-    set(${out} "${copy}" PARENT_SCOPE)
-endfunction()
-
-# MODULE's compiled unit becomes COPY.
-function(lowmancer_compile_module_from module copy)
-    get_target_property(sources ${module} INTERFACE_SOURCES)
-    list(TRANSFORM sources REPLACE ".*/${module}/${module}\\.cpp$" "${copy}")
-    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES ${sources})
-endfunction()
 
 lowmancer_framework_copy(lowmancer_graphics_unit juce_graphics/juce_graphics.cpp REPLACE
     "#include \"image_formats/juce_JPEGLoader.cpp\"\n#include \"image_formats/juce_PNGLoader.cpp\""

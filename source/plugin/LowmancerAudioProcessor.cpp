@@ -1,5 +1,7 @@
 #include "plugin/LowmancerAudioProcessor.h"
 
+#include "plugin/StateRestore.h"
+
 #include "editor/LowmancerAudioProcessorEditor.h"
 #include "model/ProductInfo.h"
 #include "state/ParameterSet.h"
@@ -223,15 +225,29 @@ void LowmancerAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void LowmancerAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    restoreState(data, sizeInBytes);
+}
+
+bool LowmancerAudioProcessor::restoreState(const void* data, int sizeInBytes)
+{
     auto state = readHostState(data, sizeInBytes);
     if (!state.has_value())
-        return;
+        return false;
     if (state->presetName.has_value())
         currentPreset.setName(*state->presetName);
     lfosFollowSong.store(state->lfosFollowSong);
     replaceParameterState(parameters, state->tree);
     // The sound as the project left it is the current preset's, changes and all.
     currentPreset.setValues(normalisedValuesOf(parameters));
+    return true;
+}
+
+bool restoreHostState(juce::AudioProcessor& processor, const void* data, int sizeInBytes)
+{
+    if (auto* lowmancer = dynamic_cast<LowmancerAudioProcessor*>(&processor))
+        return lowmancer->restoreState(data, sizeInBytes);
+    processor.setStateInformation(data, sizeInBytes);
+    return true;
 }
 
 } // namespace lowmancer

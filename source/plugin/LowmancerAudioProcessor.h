@@ -43,6 +43,8 @@ public:
 
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The same; false when the data is no state of ours, which then changes nothing.
+    bool restoreState(const void* data, int sizeInBytes);
 
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameters; }
 

@@ -1,0 +1,1 @@
+// The Lv2 careless-host cases.

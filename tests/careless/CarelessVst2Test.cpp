@@ -1,0 +1,1 @@
+// The Vst2 careless-host cases.

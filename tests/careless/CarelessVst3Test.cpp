@@ -1,0 +1,1 @@
+// The Vst3 careless-host cases.
