@@ -19,7 +19,7 @@ juce::String choiceName(juce::AudioProcessorValueTreeState& state, int parameter
 }
 } // namespace
 
-void WindowContent::giveHints()
+void WindowContent::giveHints(const PresetLibrary& presets)
 {
     namespace P = ParameterIndex;
     static const char* const targetNames[] = {"Cutoff", "Resonance", "Rate", "Bits", "Dry/wet"};
@@ -66,7 +66,14 @@ void WindowContent::giveHints()
                                       " output. Drag a cable from here to a green jack beside a knob.");
     }
 
-    footer.getPresetMenuButton().setTooltip("The preset. Click for the list of presets.");
+    // An instance that started without its presets folder says why on the greyed name.
+    const auto& folderProblem = presets.getFolderProblem();
+    footer.getPresetMenuButton().setTooltip(
+        "The preset. Click for the list of presets." +
+        (folderProblem.isEmpty() ? juce::String()
+                                 : " " + folderProblem +
+                                       " The sound is the plug-in's own copy of the preset; saving asks "
+                                       "where to."));
     footer.getPrevButton().setTooltip("The previous preset.");
     footer.getNextButton().setTooltip("The next preset.");
     footer.getSaveButton().setTooltip("Save the sound as a preset.");

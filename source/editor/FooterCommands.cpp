@@ -4,6 +4,7 @@
 #include "editor/ParameterHandle.h"
 #include "model/ProductInfo.h"
 #include "state/DiagnosticLog.h"
+#include "state/UserFolders.h"
 #include "state/WindowSettings.h"
 
 namespace lowmancer
@@ -82,13 +83,13 @@ void FooterCommands::showSavePresetDialog(juce::Component& owner)
             self->handleSaveDialogResult(chosen, ownerPointer.getComponent());
     };
 
-    // The dialog opens in the presets folder, even when it was removed meanwhile.
-    library.ensureFolderExists();
+    // The dialog opens in the presets folder, even when it was removed meanwhile; in the user's
+    // home when there can be none.
+    const auto where = library.ensureFolderExists() ? library.getPresetsDirectory() : userHomeFolder();
     // The system's dialog where there is one; the framework's own, at the window's scale, otherwise.
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
-        chooser = std::make_unique<juce::FileChooser>("Save Preset", library.getPresetsDirectory(),
-                                                      presets::fileWildcard, true);
+        chooser = std::make_unique<juce::FileChooser>("Save Preset", where, presets::fileWildcard, true);
         chooser->launchAsync(juce::FileBrowserComponent::saveMode |
                                  juce::FileBrowserComponent::canSelectFiles |
                                  juce::FileBrowserComponent::warnAboutOverwriting,
@@ -97,7 +98,7 @@ void FooterCommands::showSavePresetDialog(juce::Component& owner)
     }
     saveDialog.reset();
     saveDialog = std::make_unique<SavePresetDialog>(
-        "Save Preset", library.getPresetsDirectory(), presets::fileWildcard,
+        "Save Preset", where, presets::fileWildcard,
         juce::Component::getApproximateScaleFactorForComponent(&owner), onClosed);
 }
 

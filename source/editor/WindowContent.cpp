@@ -52,7 +52,7 @@ WindowContent::WindowContent(const EditorContext& context)
     addChildComponent(readout);
     addChildComponent(entry);
 
-    giveHints();
+    giveHints(context.presets);
     // Clicks anywhere in the window end keyboard use (see mouseDown).
     addMouseListener(this, true);
     juce::Desktop::getInstance().addFocusChangeListener(this);

@@ -90,7 +90,7 @@ public:
     std::vector<PatchCable> cables() const;
 
 private:
-    void giveHints();
+    void giveHints(const PresetLibrary& presets);
     void globalFocusChanged(juce::Component*) override;
 
     juce::AudioProcessorValueTreeState& parameters;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DecimalNumber.h"
+
 #include <juce_core/juce_core.h>
 
 #include <deque>
@@ -9,16 +11,15 @@ namespace lowmancer
 {
 
 // The Standalone's tempo as a user types it: a number, with or without "BPM" after it ("128",
-// "97.5 bpm"); nothing for anything else.
+// "97.5 bpm", "97,5"); nothing for anything else.
 inline std::optional<double> parseTempo(const juce::String& typed)
 {
     auto text = typed.trim();
     if (text.endsWithIgnoreCase("bpm"))
         text = text.dropLastCharacters(3).trim();
-    if (text.isEmpty() || !text.containsOnly("0123456789.") ||
-        text.indexOfChar('.') != text.lastIndexOfChar('.'))
+    if (!text.containsOnly("0123456789.,"))
         return std::nullopt;
-    return text.getDoubleValue();
+    return decimal::read(text.toStdString(), decimal::Separator::pointOrComma);
 }
 
 inline juce::String tempoText(double bpm)

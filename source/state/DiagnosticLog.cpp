@@ -1,6 +1,7 @@
 #include "state/DiagnosticLog.h"
 
 #include "model/ProductInfo.h"
+#include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +22,9 @@ void writeDiagnostics(juce::FileLogger& logger)
     logger.logMessage("CPU : " + juce::String(SystemStats::getNumCpus()) + " x " +
                       juce::String(SystemStats::getCpuSpeedInMegahertz()) + " MHz");
     logger.logMessage("Memory : " + juce::String(SystemStats::getMemorySizeInMegabytes()) + " MB");
+    // Only when something stands in the way of the presets: what, and where.
+    if (const auto problem = presets::folderProblem(presets::getPresetsDirectory()); problem.isNotEmpty())
+        logger.logMessage(problem);
 }
 
 juce::File writeDiagnosticLog()

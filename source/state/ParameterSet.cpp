@@ -1,7 +1,8 @@
 #include "state/ParameterSet.h"
 
+#include "model/DecimalNumber.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace lowmancer
 {
@@ -9,6 +10,11 @@ namespace lowmancer
 namespace
 {
 using TK = TextKind;
+
+juce::String fixedText(float value, int places)
+{
+    return decimal::fixed(static_cast<double>(value), places);
+}
 
 juce::String roundedText(float value)
 {
@@ -60,11 +66,11 @@ juce::String valueText(TextKind kind, float value)
     case TK::wholeHertz:
         return roundedText(value) + " Hz";
     case TK::percent:
-        return juce::String(value, 2) + " %";
+        return fixedText(value, 2) + " %";
     case TK::hertzThreeDecimals:
-        return juce::String(value, 3) + " Hz";
+        return fixedText(value, 3) + " Hz";
     case TK::decibels:
-        return (value >= 0.0f ? "+" : "") + juce::String(value, 2) + " dB";
+        return (value >= 0.0f ? "+" : "") + fixedText(value, 2) + " dB";
     case TK::factor:
         return "x " + roundedText(value);
     case TK::integer:
@@ -84,7 +90,7 @@ juce::String valueText(TextKind kind, float value)
     case TK::modSource:
         return choiceText(modSourceTexts, value);
     case TK::twoDecimals:
-        return juce::String(value, 2);
+        return fixedText(value, 2);
     }
     return {};
 }
@@ -119,36 +125,21 @@ std::optional<double> readValueText(const ParameterInfo& info, const juce::Strin
             if (valueText(info.text, info.start + static_cast<float>(i)).equalsIgnoreCase(trimmed))
                 return info.start + static_cast<float>(i);
 
-    auto text = trimmed.removeCharacters(" \t").replaceCharacter(',', '.').toLowerCase();
+    auto text = trimmed.removeCharacters(" \t").toLowerCase();
     if (info.text == TK::factor)
         text = text.startsWithChar('x') ? text.substring(1) : text.trimCharactersAtEnd("x");
     // The level's bottom end: silence.
     if (info.text == TK::decibels && (text == "-inf" || text == "-infdb"))
         return info.start;
 
-    // A decimal number: sign, digits with at most one point, at least one digit, an exponent.
-    int end = 0;
-    if (text[end] == '-' || text[end] == '+')
-        ++end;
-    int digits = 0, points = 0;
-    for (; juce::CharacterFunctions::isDigit(text[end]) || text[end] == '.'; ++end)
-        (text[end] == '.' ? points : digits)++;
-    if (digits == 0 || points > 1)
+    // A decimal number (a comma reads as a point, whatever the locale), then its unit.
+    const auto utf8 = text.toStdString();
+    const auto number = decimal::readLeading(utf8, decimal::Separator::pointOrComma);
+    if (!number.has_value())
         return std::nullopt;
-    if (text[end] == 'e')
-    {
-        int exponentEnd = end + 1;
-        if (text[exponentEnd] == '-' || text[exponentEnd] == '+')
-            ++exponentEnd;
-        const int exponentStart = exponentEnd;
-        while (juce::CharacterFunctions::isDigit(text[exponentEnd]))
-            ++exponentEnd;
-        if (exponentEnd > exponentStart)
-            end = exponentEnd;
-    }
-    double value = std::strtod(text.substring(0, end).toRawUTF8(), nullptr);
-
-    auto unit = text.substring(end);
+    double value = number->first;
+    auto unit =
+        juce::String::fromUTF8(utf8.data() + number->second, static_cast<int>(utf8.size() - number->second));
     if (unit.startsWithChar('k'))
     {
         value *= 1000.0;

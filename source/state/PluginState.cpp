@@ -1,11 +1,10 @@
 #include "state/PluginState.h"
 
+#include "model/DecimalNumber.h"
 #include "state/ParameterSet.h"
 #include "state/StrictXml.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -54,31 +53,10 @@ std::optional<float> decimalNumber(const juce::var& stored)
 {
     if (stored.isDouble() || stored.isInt() || stored.isInt64())
         return static_cast<float>(stored);
-    const auto text = stored.toString().trim().toStdString();
-    std::size_t i = 0, digits = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
-        ++digits;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
-            ++digits;
-    if (digits == 0)
+    const auto number = decimal::read(stored.toString().trim().toStdString());
+    if (!number.has_value())
         return std::nullopt;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
-    {
-        ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-            ++i;
-        std::size_t exponentDigits = 0;
-        for (; i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0); ++i)
-            ++exponentDigits;
-        if (exponentDigits == 0)
-            return std::nullopt;
-    }
-    if (i != text.size())
-        return std::nullopt;
-    return static_cast<float>(std::strtod(text.c_str(), nullptr));
+    return static_cast<float>(*number);
 }
 
 juce::ValueTree parameterTreeOf(const juce::XmlElement& document)

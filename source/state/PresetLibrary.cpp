@@ -266,13 +266,38 @@ void PresetLibrary::loadFactoryPreset(const juce::String& name)
         {
             if (fileName == name + "." + fileExtension &&
                 applyPresetDocument(data, size, parameters, nullptr).wasOk())
-                makeCurrent(name, presetFileFor(name).getFullPathName(), true);
+            {
+                const auto file = presetFileFor(name);
+                const bool inFolder = problem.isEmpty() || file.existsAsFile();
+                makeCurrent(name, inFolder ? file.getFullPathName() : juce::String(), inFolder);
+            }
         });
+}
+
+juce::String presets::folderProblem(const juce::File& folder)
+{
+    const auto where = "The presets folder " + folder.getFullPathName();
+    if (folder == juce::File())
+        return "There is no presets folder: the system names no folder for the user's settings.";
+    if (folder.isDirectory())
+        return folder.hasWriteAccess() ? juce::String() : where + " cannot be written.";
+    if (folder.isSymbolicLink())
+        return where + " is a link that leads to no folder.";
+    if (folder.exists())
+        return where + " is not a folder.";
+    return where + " cannot be made.";
 }
 
 bool PresetLibrary::installFactoryBank()
 {
-    if (folder == juce::File() || folder.exists())
+    const bool installed = installFactoryBankIfNew();
+    problem = presets::folderProblem(folder);
+    return installed;
+}
+
+bool PresetLibrary::installFactoryBankIfNew()
+{
+    if (folder == juce::File() || folder.exists() || folder.isSymbolicLink())
         return false;
     // The bank is written into a folder of its own and renamed into place in one step: an instance
     // starting at the same moment finds no folder or the whole bank, never one still being filled.
@@ -348,6 +373,10 @@ void PresetLibrary::loadStartupPreset(const juce::String& fallbackPresetName)
         loadPreset(fallback, parameters);
         makeCurrent(fallbackPresetName, fallback.getFullPathName(), true);
     }
+    // A folder that cannot hold presets is no user's choice to start from the defaults: the
+    // instance starts as a new user's would.
+    else if (problem.isNotEmpty())
+        loadFactoryPreset(fallbackPresetName);
 }
 
 } // namespace lowmancer

@@ -44,6 +44,11 @@ juce::Result savePreset(const juce::ValueTree& state, const juce::File& target);
 juce::Result loadPreset(const juce::File& source, juce::AudioProcessorValueTreeState& parameters,
                         juce::StringArray* unread = nullptr);
 
+// Why `folder` cannot hold the user's presets: it is not there and cannot be made, it is a link
+// that leads nowhere (or round in a loop), something else stands in its place, or it cannot be
+// written. In words for the user; empty when the folder can be used.
+juce::String folderProblem(const juce::File& folder);
+
 // The longest preset name, in characters: with its extension it stays inside every file system's
 // limit for a file name (255 bytes on Linux) in any script, and readable in the preset list.
 inline constexpr int maximumNameLength = 60;
@@ -115,8 +120,14 @@ public:
 
     // A new user's first start: when the folder does not exist yet, creates it and writes the
     // factory bank (compiled into the plug-in) into it. An existing folder is left as it is, so a
-    // preset the user deleted stays deleted. Returns whether the bank was written.
+    // preset the user deleted stays deleted. Returns whether the bank was written. Afterwards
+    // getFolderProblem says whether the folder can be used.
     bool installFactoryBank();
+
+    // Why the folder could not be used when the instance started (presets::folderProblem); empty
+    // when it could. Factory presets then load from the plug-in's own copy, greyed (no file holds
+    // them). Message thread, or the thread that constructs the instance.
+    const juce::String& getFolderProblem() const noexcept { return problem; }
 
     // The factory presets whose files are gone from the folder, and those whose files differ
     // from the factory version (edited, or not readable as a preset), by name.
@@ -131,7 +142,8 @@ public:
     int restoreFactoryBank(bool replaceChanged);
 
     // The start-up step: the factory bank for a new user (installFactoryBank), then the user
-    // default if it exists, otherwise the fallback preset, otherwise the defaults and "INIT".
+    // default if it exists, otherwise the fallback preset (from the plug-in's own copy when the
+    // folder cannot be used), otherwise the defaults and "INIT".
     void loadStartupPreset(const juce::String& fallbackPresetName);
 
     // The factory preset `name` as the plug-in carries it (whatever the folder holds), made current.
@@ -141,10 +153,12 @@ public:
     CurrentPreset& getCurrentPreset() noexcept { return current; }
 
 private:
+    bool installFactoryBankIfNew();
     // The preset now current, with the parameters' values as it leaves them.
     void makeCurrent(const juce::String& name, const juce::String& path, bool loaded);
 
     juce::File folder;
+    juce::String problem;
     juce::AudioProcessorValueTreeState& parameters;
     CurrentPreset& current;
 };

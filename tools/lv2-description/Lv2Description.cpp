@@ -8,6 +8,7 @@
 //
 // Each edit of the framework's text is checked: one that no longer finds its text stops the build.
 
+#include "model/DecimalNumber.h"
 #include "model/ParameterTable.h"
 #include "model/ProductInfo.h"
 #include "plugin/Lv2ControlPorts.h"
@@ -17,7 +18,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,9 +34,7 @@ using namespace lowmancer;
 // The shortest text that reads back as exactly this float: hosts then set exactly the value.
 juce::String number(float value)
 {
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    return juce::String(text, static_cast<std::size_t>(end - text));
+    return lowmancer::decimal::shortest(value);
 }
 
 juce::String unitOf(TextKind kind)

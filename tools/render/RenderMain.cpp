@@ -4,6 +4,7 @@
 #include "InputCheck.h"
 #include "OutputFile.h"
 
+#include "model/DecimalNumber.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/ParameterSet.h"
 #include "state/PluginState.h"
@@ -79,14 +80,7 @@ struct Settings
 // A plain decimal number ("2500", "-6", "0.5", "1e3"); not hexadecimal, not "inf" or "nan".
 std::optional<double> parseNumber(const juce::String& text)
 {
-    const auto utf8 = text.trim().toStdString();
-    if (utf8.empty() || utf8.find_first_not_of("0123456789+-.eE") != std::string::npos)
-        return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(utf8.c_str(), &end);
-    if (end == nullptr || *end != '\0' || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return lowmancer::decimal::read(text.trim().toStdString());
 }
 
 std::pair<int, float> parseSetting(const juce::String& assignment)

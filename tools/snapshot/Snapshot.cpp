@@ -6,6 +6,7 @@
 // No display is needed: the window is painted into an image.
 
 #include "editor/LowmancerAudioProcessorEditor.h"
+#include "model/DecimalNumber.h"
 #include "plugin/LowmancerAudioProcessor.h"
 #include "state/PluginState.h"
 #include "state/WindowSettings.h"
@@ -41,13 +42,14 @@ int main(int argc, char** argv)
         }
         auto* p =
             processor.getParameterState().getParameter(assignment.upToFirstOccurrenceOf("=", false, false));
-        if (juce::String(argv[i]) != "--set" || p == nullptr)
+        const auto value = lowmancer::decimal::read(
+            assignment.fromFirstOccurrenceOf("=", false, false).trim().toStdString());
+        if (juce::String(argv[i]) != "--set" || p == nullptr || !value.has_value())
         {
             std::cerr << "lowmancer-snapshot: cannot set " << assignment << "\n";
             return 2;
         }
-        p->setValueNotifyingHost(
-            p->convertTo0to1(assignment.fromFirstOccurrenceOf("=", false, false).getFloatValue()));
+        p->setValueNotifyingHost(p->convertTo0to1(static_cast<float>(*value)));
     }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditorIfNeeded());

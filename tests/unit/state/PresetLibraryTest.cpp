@@ -1,13 +1,17 @@
 #include "StateFixture.h"
 
+#include "state/DiagnosticLog.h"
 #include "state/ParameterSet.h"
 #include "state/PluginState.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -470,4 +474,91 @@ TEST_F(StateTest, SavingCreatesARemovedFolderAgain)
     ASSERT_TRUE(library.saveUserDefault().wasOk());
     EXPECT_EQ(library.listPresetNames(), juce::StringArray{"User_Default"});
     place.getFile().deleteRecursively();
+}
+
+// A presets folder that cannot be used (a link to nowhere or round in a loop, a file in its place,
+// a parent that is a file, a read-only folder): the instance starts on the plug-in's own copy of
+// the factory start-up preset, as a new user's first start does, greyed and without a file, and
+// says why; a writable empty folder still starts at INIT.
+TEST_F(StateTest, AFolderThatCannotBeUsedStartsOnTheBuiltInStartUpPreset)
+{
+    const auto hollow = []
+    {
+        for (const auto& preset : P::factoryPresets())
+            if (preset.name == P::fallbackName)
+                return preset.values;
+        ADD_FAILURE() << "no factory start-up preset";
+        return std::array<float, numParameters>{};
+    }();
+    const auto folder = P::getPresetsDirectory();
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const bool root = ::geteuid() == 0;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* why; // nullptr: the folder can be used
+    };
+    const Case cases[] = {
+        {"a link that leads nowhere",
+         [&] { ASSERT_TRUE(home.getChildFile("nowhere/at/all").createSymbolicLink(folder, true)); },
+         "is a link that leads to no folder"},
+        {"a link round in a loop",
+         [&]
+         {
+             const auto other = folder.getSiblingFile("Loop");
+             ASSERT_TRUE(other.createSymbolicLink(folder, true));
+             ASSERT_TRUE(folder.createSymbolicLink(other, true));
+         },
+         "is a link that leads to no folder"},
+        {"a file in its place", [&] { ASSERT_TRUE(folder.replaceWithText("not a folder")); },
+         "is not a folder"},
+        {"a parent that is a file",
+         [&]
+         {
+             folder.getParentDirectory().deleteRecursively();
+             ASSERT_TRUE(folder.getParentDirectory().replaceWithText("not a folder"));
+         },
+         "cannot be made"},
+        {"a read-only folder (not for root, who writes anyway)",
+         [&]
+         {
+             ASSERT_TRUE(folder.createDirectory().wasOk());
+             ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0555), 0);
+         },
+         root ? nullptr : "cannot be written"},
+        {"a writable empty folder", [&] { ASSERT_TRUE(folder.createDirectory().wasOk()); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+        home.getChildFile(".config/Tessa_Line").deleteRecursively();
+        folder.getSiblingFile("Loop").deleteFile();
+        ASSERT_TRUE(folder.getParentDirectory().createDirectory().wasOk());
+        c.make();
+
+        lowmancer::LowmancerAudioProcessor p;
+        const auto& problem = p.getPresetLibrary().getFolderProblem();
+        if (c.why == nullptr)
+        {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(p.getCurrentPreset().getName(), "INIT") << "the user's own empty folder";
+            continue;
+        }
+        EXPECT_TRUE(problem.contains(c.why) && problem.contains(folder.getFullPathName())) << problem;
+        EXPECT_EQ(p.getCurrentPreset().getName(), "Hollow_Ox");
+        EXPECT_FALSE(p.getCurrentPreset().isLoaded()) << "greyed: no file holds it";
+        EXPECT_EQ(p.getCurrentPreset().getFilePath(), "");
+        for (const auto& info : parameterTable())
+            EXPECT_EQ(get(p, info.id), hollow[static_cast<std::size_t>(info.index)]) << info.id;
+
+        // The diagnostics log says it too, where it can be written.
+        const auto log = diagnostics::writeDiagnosticLog();
+        EXPECT_TRUE(log.loadFileAsString().contains(problem)) << log.getFullPathName();
+    }
+    ::chmod(folder.getFullPathName().toRawUTF8(), 0755);
+    home.getChildFile(".config/Tessa_Line").deleteRecursively();
+    folder.getSiblingFile("Loop").deleteFile();
 }
