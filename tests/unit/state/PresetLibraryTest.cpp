@@ -554,6 +554,19 @@ TEST_F(StateTest, AFolderThatCannotBeUsedStartsOnTheBuiltInStartUpPreset)
         for (const auto& info : parameterTable())
             EXPECT_EQ(get(p, info.id), hollow[static_cast<std::size_t>(info.index)]) << info.id;
 
+        // The window says why on the greyed name's hint.
+        const std::unique_ptr<juce::AudioProcessorEditor> editor(p.createEditor());
+        int hintsThatSayWhy = 0;
+        std::function<void(juce::Component&)> visit = [&](juce::Component& c)
+        {
+            if (auto* hinted = dynamic_cast<juce::SettableTooltipClient*>(&c))
+                hintsThatSayWhy += hinted->getTooltip().contains(problem) ? 1 : 0;
+            for (auto* child : c.getChildren())
+                visit(*child);
+        };
+        visit(*editor);
+        EXPECT_EQ(hintsThatSayWhy, 1);
+
         // The diagnostics log says it too, where it can be written.
         const auto log = diagnostics::writeDiagnosticLog();
         EXPECT_TRUE(log.loadFileAsString().contains(problem)) << log.getFullPathName();
