@@ -130,21 +130,40 @@ void Lfo::followSong(bool on) noexcept
     setWaveform(waveform);
 }
 
-void Lfo::placeInSong(double beats, double seconds) noexcept
+void Lfo::followSongAt(double beats, double bpm, double sampleRate, bool jumped) noexcept
 {
+    auto& clock = motion.song;
     // A bar is four beats.
-    const double cycles =
-        isSynced ? beats * static_cast<double>(cyclesPerBar) / 4.0 : seconds * static_cast<double>(freeRate);
-    if (!std::isfinite(cycles))
+    const double cyclesPerSample = isSynced ? static_cast<double>(cyclesPerBar) * bpm / (240.0 * sampleRate)
+                                            : static_cast<double>(freeRate) / sampleRate;
+    if (!std::isfinite(cyclesPerSample))
         return;
-    const double whole = std::floor(cycles);
-    float phase = static_cast<float>(cycles - whole);
-    if (!(phase < 1.0f))
-        phase = 0.0f;
-    motion.phase = phase;
-    motion.lastPhase = phase;
-    const double step = std::fmod(whole, static_cast<double>(tableSize));
-    motion.randomStep = static_cast<int>(step < 0.0 ? step + tableSize : step) % tableSize;
+    const bool place = jumped || !clock.running || clock.synced != isSynced ||
+                       (isSynced && clock.cyclesPerBar != cyclesPerBar);
+    if (place)
+    {
+        // The song's sample at `beats` at this tempo; cycles = sample × rate, which for a synced
+        // LFO is its place in the bar.
+        const double sample = std::round(beats * 60.0 / bpm * sampleRate);
+        if (!(std::abs(sample) < 1.0e15))
+            return;
+        clock = {true, 0.0, cyclesPerSample, static_cast<std::int64_t>(sample), isSynced, cyclesPerBar};
+    }
+    else if (cyclesPerSample != clock.cyclesPerSample)
+    {
+        clock.anchorCycles = motion.songCycles();
+        clock.sinceAnchor = 0;
+        clock.cyclesPerSample = cyclesPerSample;
+    }
+    motion.standAt(motion.songCycles());
+}
+
+void Lfo::leaveSong() noexcept
+{
+    if (!motion.song.running)
+        return;
+    motion.standAt(motion.songCycles());
+    motion.song.running = false;
 }
 
 float Lfo::wrapLargeAdvance(float advanced) noexcept

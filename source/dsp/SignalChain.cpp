@@ -124,6 +124,7 @@ void SignalChain::prepare(double newSampleRate, int maximumBlockSize)
         s.reset();
     for (auto& lfo : lfos)
         lfo.resetPhase();
+    songPlaying = songPlacedThisBlock = false;
     for (auto& dc : channelStates.dcBlockers)
         dc.reset(sampleRate);
 
@@ -196,6 +197,17 @@ void SignalChain::process(float* const* channels, int numChannels, int numSample
         return;
     }
 
+    // A block that was not told where the song is: it stopped, and the LFOs run on free.
+    if (songPlaying && !songPlacedThisBlock)
+    {
+        for (auto& lfo : lfos)
+            lfo.leaveSong();
+        songPlaying = false;
+    }
+    if (songPlacedThisBlock && numSamples > 0)
+        expectedBeats += static_cast<double>(numSamples) * tempoInfo.bpm / (60.0 * sampleRate);
+    songPlacedThisBlock = false;
+
     const int numProcessed = std::min(numChannels, maxChannels);
     for (int offset = 0; offset < numSamples; offset += capacity)
     {
@@ -261,13 +273,24 @@ void SignalChain::setLfosFollowSong(bool follow) noexcept
         return;
     followingSong = follow;
     for (auto& lfo : lfos)
+    {
+        lfo.leaveSong();
         lfo.followSong(follow);
+    }
+    songPlaying = false;
 }
 
 void SignalChain::placeLfosInSong(const SongPosition& position) noexcept
 {
+    const double bpm = tempoInfo.bpm;
+    // Hosts' positions carry rounding: within a millisecond of where the blocks played have
+    // taken it, the song moved on as played; anywhere else it jumped.
+    const double tolerance = 0.001 * bpm / 60.0;
+    const bool jumped = !songPlaying || !(std::abs(position.beats - expectedBeats) <= tolerance);
     for (auto& lfo : lfos)
-        lfo.placeInSong(position.beats, position.seconds);
+        lfo.followSongAt(position.beats, bpm, sampleRate, jumped);
+    songPlaying = songPlacedThisBlock = std::isfinite(position.beats);
+    expectedBeats = position.beats;
 }
 
 // Finite input can still overflow (samples near the largest float, driven and amplified): such

@@ -41,13 +41,13 @@ public:
     void setParameters(const BlockParameters& parameters) noexcept;
 
     // The LFOs run free (from the last prepare) or follow the song. Following it, a block that
-    // starts at a known position of a playing song (after setParameters) places both LFOs there;
-    // other blocks run on from where they were.
+    // starts at a known position of a playing song (after setParameters) tells the LFOs where
+    // the song is: where it moved on by the blocks played they count on in its samples, elsewhere
+    // (it jumped) they are placed there. Blocks without a position run on from where they were.
     void setLfosFollowSong(bool follow) noexcept;
     struct SongPosition
     {
-        double beats = 0.0;   // quarter notes since the song's start
-        double seconds = 0.0; // time since the song's start
+        double beats = 0.0; // quarter notes since the song's start
     };
     void placeLfosInSong(const SongPosition& position) noexcept;
 
@@ -192,6 +192,9 @@ private:
     InstructionSet instructionSet = newestAvailable();
     bool recordingEverySignal = false;
     bool followingSong = false;
+    // A playing song: where the blocks played have taken it, and whether this block was told.
+    bool songPlaying = false, songPlacedThisBlock = false;
+    double expectedBeats = 0.0;
     double sampleRate = 44100.0;
     double sampleInterval = 1.0 / 44100.0;
     TempoInfo tempoInfo;

@@ -26,30 +26,25 @@ float withinRange(float value, const ParameterInfo& info) noexcept
     return value;
 }
 
-// Where a playing song is: its beats and seconds from the host, the seconds worked out from the
-// samples or the beats when the host gives only those, the beats from the seconds at the host's
-// tempo when it gives only a time (Ardour tells an LV2 its bar and beat in the bar, which the
-// framework does not pass on). Nothing while stopped or without any position.
+// Where a playing song is, in beats: the host's musical position where it gives one (its sample
+// count may not be the song's: LMMS counts the samples it has processed), else its time (in
+// seconds, or in samples) at the host's tempo (Ardour tells an LV2 its bar and beat in the bar,
+// which the framework does not pass on). Nothing while stopped or without any position.
 std::optional<SignalChain::SongPosition> songPositionOf(const juce::AudioPlayHead::PositionInfo& position,
                                                         std::optional<double> bpm, double sampleRate)
 {
     if (!position.getIsPlaying())
         return std::nullopt;
+    if (const auto beats = position.getPpqPosition(); beats.hasValue() && std::isfinite(*beats))
+        return SignalChain::SongPosition{*beats};
     std::optional<double> seconds;
     if (const auto s = position.getTimeInSeconds(); s.hasValue() && std::isfinite(*s))
         seconds = *s;
     else if (const auto samples = position.getTimeInSamples(); samples.hasValue() && sampleRate > 0.0)
         seconds = static_cast<double>(*samples) / sampleRate;
-    const double tempo = std::max(1.0, bpm.value_or(120.0));
-    SignalChain::SongPosition song;
-    if (const auto beats = position.getPpqPosition(); beats.hasValue() && std::isfinite(*beats))
-        song.beats = *beats;
-    else if (seconds.has_value())
-        song.beats = *seconds * tempo / 60.0;
-    else
+    if (!seconds.has_value())
         return std::nullopt;
-    song.seconds = seconds.value_or(song.beats * 60.0 / tempo);
-    return song;
+    return SignalChain::SongPosition{*seconds * std::max(1.0, bpm.value_or(120.0)) / 60.0};
 }
 std::atomic<LowmancerAudioProcessor*> newest{nullptr};
 } // namespace

@@ -449,7 +449,8 @@ TEST(Renderer, TakesAChoiceByItsText)
 }
 
 // Rendering as if the song played: the second half of a file rendered from its own position sounds
-// as it does when the whole file is rendered from the song's start (random LFOs included). The
+// as it does when the whole file is rendered from the song's start (random LFOs included), and
+// blocks of any length give the same samples. The
 // file's sound starts a tenth of a second after the half, when every state and ramp of a fresh
 // render has settled on silence; 375-sample blocks at 48 kHz and 120 BPM are 1/64 beat each, so
 // both renders place the LFOs at exactly the same beats.
@@ -467,9 +468,10 @@ TEST(Renderer, RendersFromASongPositionAsWhenPlayedThrough)
     ASSERT_TRUE(writeWav(wholeIn.getFile(), whole, 48000.0));
     ASSERT_TRUE(writeWav(secondIn.getFile(), second, 48000.0));
 
-    const auto render = [](const juce::File& in, const juce::File& out, const char* position)
+    const auto render =
+        [](const juce::File& in, const juce::File& out, const char* position, const char* block = "375")
     {
-        juce::StringArray args{host::rendererPath(), "--bpm", "120", "--block", "375"};
+        juce::StringArray args{host::rendererPath(), "--bpm", "120", "--block", block};
         if (position != nullptr)
             args.addArray(juce::StringArray{"--song-position", position});
         for (const auto* setting : {"LFO_1_Wave=RND", "LFO_1_Sync=ON", "LFO_1_Synced_Rate=5", "LFO_2_Wave=6",
@@ -487,6 +489,18 @@ TEST(Renderer, RendersFromASongPositionAsWhenPlayedThrough)
     for (int c = 0; c < 2; ++c)
         EXPECT_EQ(std::memcmp(a.getReadPointer(c, half), b.getReadPointer(c), sizeof(float) * half), 0)
             << "channel " << c;
+
+    // Whatever the block length, the same samples.
+    for (const auto* block : {"1", "37", "256", "512", "4096"})
+    {
+        const juce::TemporaryFile out(".wav");
+        ASSERT_EQ(render(wholeIn.getFile(), out.getFile(), "0", block), 0);
+        const auto c = readWav(out.getFile());
+        ASSERT_EQ(c.getNumSamples(), length);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(std::memcmp(a.getReadPointer(ch), c.getReadPointer(ch), sizeof(float) * length), 0)
+                << "blocks of " << block << ", channel " << ch;
+    }
 
     // Without a song position the LFOs run free from the file's start: the halves differ.
     ASSERT_EQ(render(secondIn.getFile(), freeOut.getFile(), nullptr), 0);

@@ -70,7 +70,7 @@ std::uint64_t digestOf(const Setting& s)
         const int n = std::min(s.blockSize, length - start);
         chain.setParameters(p);
         const double seconds = start / s.sampleRate;
-        chain.placeLfosInSong({seconds * bpm / 60.0, seconds});
+        chain.placeLfosInSong({seconds * bpm / 60.0});
         float* channels[2] = {audio.getWritePointer(0, start), audio.getWritePointer(1, start)};
         chain.process(channels, 2, n);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace lowmancer;
@@ -57,7 +58,7 @@ std::vector<std::vector<float>> render(SignalChain& chain, const BlockParameters
         const double seconds = static_cast<double>(from + start) / rate;
         chain.updateTempo(bpm);
         chain.setParameters(p);
-        chain.placeLfosInSong({seconds * bpm / 60.0, seconds});
+        chain.placeLfosInSong({seconds * bpm / 60.0});
         float* pointers[] = {out[0].data() + start, out[1].data() + start};
         chain.process(pointers, 2, std::min(block, length - start));
     }
@@ -151,17 +152,17 @@ TEST(SongMode, APositionPlacesThePhaseAndTheRandomStep)
         {0.0, 0.0f, 0}, {2.0, 0.5f, 0}, {9.0, 0.25f, 2}, {-1.0, 0.75f, 1023}, {4096.0 + 1.0, 0.25f, 0}};
     for (const auto& c : cases)
     {
-        lfo.placeInSong(c.beats, 0.0);
+        lfo.followSongAt(c.beats, 120.0, rate, true);
         EXPECT_FLOAT_EQ(lfo.getPhase(), c.phase) << c.beats;
         EXPECT_EQ(lfo.getRandomStep(), c.step) << c.beats;
     }
-    // A free rate counts seconds.
+    // A free rate counts seconds: beat 20.5 at 120 BPM is 10.25 s.
     lfo.setRate(2.0f, false, 0, 2000.0f, 1.0 / rate);
-    lfo.placeInSong(123.0, 10.25);
+    lfo.followSongAt(20.5, 120.0, rate, true);
     EXPECT_FLOAT_EQ(lfo.getPhase(), 0.5f);
     EXPECT_EQ(lfo.getRandomStep(), 20);
     // A position that is not a number changes nothing.
-    lfo.placeInSong(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity());
+    lfo.followSongAt(std::numeric_limits<double>::quiet_NaN(), 120.0, rate, true);
     EXPECT_FLOAT_EQ(lfo.getPhase(), 0.5f);
 }
 
@@ -206,4 +207,69 @@ TEST(SongMode, PublishedModulationIsWhatTheChainUsed)
     steady.process(pointers, 2, block);
     EXPECT_FLOAT_EQ(steady.getModulationReadings().get(ModTarget::cutoff), 2500.0f);
     EXPECT_FLOAT_EQ(steady.getModulationReadings().get(ModTarget::bits), 16.0f);
+}
+
+namespace
+{
+// Plays `audio` as a host plays a song from beat `startBeat`: blocks cut by `nextBlock`, each told
+// the song's beats as the host counts them (moved on by each block at its tempo), the tempo
+// changing at the samples in `tempoChanges` (a host's tempo holds for a block, so blocks end there).
+std::vector<std::vector<float>> playSong(const BlockParameters& p, std::vector<std::vector<float>> audio,
+                                         double startBeat, const std::function<int()>& nextBlock,
+                                         const std::vector<std::pair<int, double>>& tempoChanges)
+{
+    SignalChain chain;
+    chain.prepare(rate, 4096);
+    chain.setLfosFollowSong(true);
+    const int length = static_cast<int>(audio[0].size());
+    double beats = startBeat, tempo = bpm;
+    std::size_t change = 0;
+    for (int start = 0; start < length;)
+    {
+        if (change < tempoChanges.size() && tempoChanges[change].first <= start)
+            tempo = tempoChanges[change++].second;
+        int n = std::min(nextBlock(), length - start);
+        if (change < tempoChanges.size())
+            n = std::min(n, tempoChanges[change].first - start);
+        chain.updateTempo(tempo);
+        chain.setParameters(p);
+        chain.placeLfosInSong({beats});
+        float* pointers[] = {audio[0].data() + start, audio[1].data() + start};
+        chain.process(pointers, 2, n);
+        beats += static_cast<double>(n) / rate * tempo / 60.0;
+        start += n;
+    }
+    return audio;
+}
+} // namespace
+
+// However the host cuts the song into blocks, the LFOs following it give the same samples: at a
+// steady tempo and through tempo changes, synced and free, every waveform.
+TEST(SongMode, EveryBlockPatternGivesTheSameSamples)
+{
+    const int length = 3 * 4096 + 1000;
+    const auto audio = input(length, 0);
+    const std::vector<std::pair<int, double>> steady, changing{{5000, 97.0}, {9001, 174.5}};
+    for (const bool synced : {true, false})
+        for (const int waveform : {0, 2, 5, 6})
+            for (const auto* tempi : {&steady, &changing})
+            {
+                SCOPED_TRACE(juce::String(synced ? "synced" : "free") + ", waveform " +
+                             juce::String(waveform) +
+                             (tempi == &steady ? ", steady tempo" : ", changing tempo"));
+                const auto p = lfoOnCutoff(waveform, synced);
+                const auto reference = playSong(
+                    p, audio, 3.25, [] { return 512; }, *tempi);
+                juce::Random random(11);
+                const std::pair<const char*, std::function<int()>> patterns[] = {
+                    {"1", [] { return 1; }},
+                    {"37", [] { return 37; }},
+                    {"256", [] { return 256; }},
+                    {"4096", [] { return 4096; }},
+                    {"random", [&] { return 1 + random.nextInt(3000); }},
+                };
+                for (const auto& [name, pattern] : patterns)
+                    EXPECT_TRUE(playSong(p, audio, 3.25, pattern, *tempi) == reference)
+                        << "blocks of " << name;
+            }
 }

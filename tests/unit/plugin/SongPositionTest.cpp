@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -193,4 +194,58 @@ TEST(SongPosition, WithoutAPlayHeadSyncedLfosFollowTheOwnTempo)
         processor.setOwnTempo(asked);
         EXPECT_EQ(processor.getOwnTempo(), kept) << asked;
     }
+}
+
+// A host whose sample count is not the song's (LMMS counts the samples it has processed, from
+// wherever playback started) while its musical position is right: the LFOs are placed from the
+// musical position, as with a host that gives only that.
+TEST(SongPosition, TheMusicalPositionOutranksTheSampleCount)
+{
+    class Transport : public juce::AudioPlayHead
+    {
+    public:
+        bool withSamples = false;
+        double beats = 32.0;
+        juce::int64 processed = 0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying(true);
+            info.setBpm(120.0);
+            info.setPpqPosition(beats);
+            if (withSamples)
+            {
+                info.setTimeInSamples(processed);
+                info.setTimeInSeconds(static_cast<double>(processed) / 48000.0);
+            }
+            return info;
+        }
+    };
+    const auto play = [](bool withSamples)
+    {
+        lowmancer::LowmancerAudioProcessor processor;
+        set(processor, "Cutoff_Mod_Source", 2.0f); // LFO 2, at a free rate
+        set(processor, "Cutoff_Mod_Depth", 1.0f);
+        set(processor, "LFO_2_Rate", 2.3f);
+        processor.getLfosFollowSong().store(true);
+        Transport transport;
+        transport.withSamples = withSamples;
+        processor.setPlayHead(&transport);
+        processor.prepareToPlay(48000.0, 256);
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        std::vector<float> readings;
+        for (int i = 0; i < 60; ++i)
+        {
+            buffer.clear();
+            processor.processBlock(buffer, midi);
+            transport.processed += 256;
+            transport.beats += 256.0 / 48000.0 * 2.0;
+            readings.push_back(cutoffNow(processor));
+        }
+        processor.setPlayHead(nullptr);
+        return readings;
+    };
+    EXPECT_EQ(play(true), play(false));
 }
