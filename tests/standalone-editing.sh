@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Editing by hand in the Standalone application under Xvfb, with real pointer and key events: the
-# readout on hover, a typed value, an undone one, a Shift-drag, a typed tempo, a reset taken back
+# readout on hover, a drag undone by Ctrl+Z at once, a typed value, an undone one, a Shift-drag, a typed tempo, a reset taken back
 # by undo; then the application's own close button, which stores the state the checks read. Photographs go to the folder given second.
 set -uo pipefail
 app="$1"
@@ -46,6 +46,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" timeout 120 bash -c '
     at 600 380; sleep 1; shot rest; rest=$(readout rest)
     at 80 59; sleep 0.5; shot hover; hover=$(readout hover)
     [ "$hover" -gt $((rest + 200)) ] || { echo "FAIL: no readout on hover ($rest, $hover)" >&2; kill $pid; exit 1; }
+    # A drag is a click in the window: the keyboard comes with it, so Ctrl+Z right after it undoes it.
+    xdotool mousedown 1; for dy in 10 20 30 40; do at 80 $((59 - dy)); done; xdotool mouseup 1; sleep 0.3
+    at 600 380; sleep 0.5; shot dragged
+    xdotool key ctrl+z; sleep 0.5; shot drag-undone
 
     typeinto() { # control x, control y, text
         at "$1" "$2"; xdotool click 3; sleep 0.7
@@ -100,6 +104,15 @@ started="$(grep -o 'id="Resonance" value="[^"]*"' "$(dirname "$0")/../resources/
 cutoff="$(value Cutoff)"; resonance="$(value Resonance)"; drywet="$(value Dry_Wet_Mix)"
 fail=0
 differ() { compare -metric AE "$photos/standalone-editing-$1.png" "$photos/standalone-editing-$2.png" null: 2>&1; }
+# The cutoff knob's own pixels.
+knob() {
+    for f in "$1" "$2"; do
+        convert "$photos/standalone-editing-$f.png" +repage -crop 70x50+30+25 +repage "$home/knob-$f.png"
+    done
+    compare -metric AE "$home/knob-$1.png" "$home/knob-$2.png" null: 2>&1
+}
+[ "$(knob rest dragged)" -gt 50 ] || { echo "FAIL: the drag moved no knob" >&2; fail=1; }
+[ "$(knob rest drag-undone)" -eq 0 ] || { echo "FAIL: Ctrl+Z right after a drag did not undo it" >&2; fail=1; }
 [ "$(differ before-reset reset)" -gt 500 ] || { echo "FAIL: the reset changed nothing" >&2; fail=1; }
 [ "$(differ before-reset reset-undone)" -eq 0 ] || { echo "FAIL: undo did not take the reset back" >&2; fail=1; }
 tempo="$(sed -n 's/.*name="lowmancerTempo" val="\([^"]*\)".*/\1/p' "$settings")"

@@ -91,17 +91,19 @@ void WindowContent::mouseDown(const juce::MouseEvent& e)
     // A click into the typing field (or the text inside it) is typing.
     if (e.eventComponent == &entry || entry.isParentOf(e.eventComponent))
         return;
-    // The pointer takes over: the mark goes, and the keyboard goes back to the window.
+    // The pointer takes over: the mark goes, and the keyboard comes to the window, from a control
+    // of its own or from wherever it was (a click is the user turning to this window), so that
+    // shortcuts such as Ctrl+Z work right after a drag.
     keyboardInUse = false;
     repaint();
-    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
-        focused != nullptr && focused != &entry && !entry.isParentOf(focused) && isParentOf(focused))
-        for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
-            if (p->getWantsKeyboardFocus())
-            {
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (p->getWantsKeyboardFocus())
+        {
+            if (!p->hasKeyboardFocus(false))
                 p->grabKeyboardFocus();
-                break;
-            }
+
+            break;
+        }
 }
 
 std::optional<juce::Rectangle<int>> WindowContent::focusMarkArea() const
