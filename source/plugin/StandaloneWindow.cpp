@@ -1,6 +1,7 @@
 #include "plugin/StandaloneWindow.h"
 
 #include "plugin/LowmancerAudioProcessor.h"
+#include "plugin/StandaloneAudioSettings.h"
 
 namespace lowmancer
 {
@@ -22,6 +23,25 @@ StandaloneWindow::StandaloneWindow(const juce::String& title, juce::PropertySet*
         if (auto* button = dynamic_cast<juce::TextButton*>(child);
             button != nullptr && button != &options && button->getButtonText() == "Options")
             button->setVisible(false);
+    // The muted-input notice's "Settings..." opens the framework's own settings too: ours instead.
+    if (auto* content = getContentComponent())
+    {
+        std::function<void(Component&)> replaceSettingsButton = [&](Component& c)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* button = dynamic_cast<juce::TextButton*>(child);
+                    button != nullptr && button->getButtonText() == "Settings...")
+                {
+                    if (auto* listener = dynamic_cast<juce::Button::Listener*>(content))
+                        button->removeListener(listener);
+                    button->onClick = [this] { StandaloneAudioSettings::show(*pluginHolder, processor()); };
+                }
+                replaceSettingsButton(*child);
+            }
+        };
+        replaceSettingsButton(*content);
+    }
     // The title bar's controls leave the keyboard with the plug-in's window.
     for (auto* c : std::initializer_list<Component*>{&options, &tap, &tempo})
         c->setWantsKeyboardFocus(false);
@@ -132,7 +152,7 @@ void StandaloneWindow::showOptionsMenu()
                         switch (result)
                         {
                         case 1:
-                            holder.showAudioSettingsDialog();
+                            StandaloneAudioSettings::show(holder, self->processor());
                             break;
                         case 2:
                             holder.askUserToSaveState();
