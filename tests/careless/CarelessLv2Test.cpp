@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -466,6 +468,11 @@ const CarelessCase carelessCases[] = {
      }},
 };
 
+void PrintTo(const CarelessCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CarelessLv2 : public testing::TestWithParam<CarelessCase>
 {
 };
@@ -506,7 +513,13 @@ TEST_P(CarelessLv2, AnswersAndStillWorks)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CarelessLv2, testing::ValuesIn(carelessCases),
                          [](const testing::TestParamInfo<CarelessCase>& info)
-                         { return "Case" + std::to_string(info.index); });
+                         {
+                             std::string name = info.param.name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
 
 // An announced maximum is no allocation: the buffer stays 8192 frames whatever the host says.
 TEST(CarelessLv2Memory, AnAbsurdMaximumTakesNoMemory)
