@@ -5,7 +5,6 @@
 #include "state/PresetLibrary.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -14,7 +13,6 @@ namespace lowmancer::lv2
 namespace
 {
 // Handles to their data, found without a lock on the audio thread; written under `tableLock`.
-constexpr std::size_t maxInstances = 256;
 std::array<std::atomic<void*>, maxInstances> handles{};
 std::array<ControlPorts*, maxInstances> table{};
 } // namespace
@@ -33,10 +31,10 @@ ControlPorts* portsOf(void* handle) noexcept
     return nullptr;
 }
 
-void remember(void* handle, LowmancerAudioProcessor* processor)
+ControlPorts* remember(void* handle, LowmancerAudioProcessor* processor)
 {
     if (handle == nullptr || processor == nullptr)
-        return;
+        return nullptr;
     auto ports = std::make_unique<ControlPorts>();
     ports->processor = processor;
     for (const auto& info : parameterTable())
@@ -64,10 +62,9 @@ void remember(void* handle, LowmancerAudioProcessor* processor)
         {
             table[i] = ports.release();
             handles[i].store(handle, std::memory_order_release);
-            return;
+            return table[i];
         }
-    std::fprintf(stderr, "Lowmancer (LV2): more than %zu instances; this one's control ports are not read\n",
-                 maxInstances);
+    return nullptr;
 }
 
 std::unique_ptr<ControlPorts> forget(void* handle)

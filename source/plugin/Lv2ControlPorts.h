@@ -10,6 +10,7 @@
 // working); what this layer keeps for a handle is found in a small lock-free table.
 
 #include "model/ParameterTable.h"
+#include "plugin/Lv2Blocks.h"
 
 #include <array>
 #include <atomic>
@@ -32,6 +33,8 @@ namespace lowmancer::lv2
 {
 constexpr uint32_t firstParameterPort = 9;
 constexpr std::size_t parameters = static_cast<std::size_t>(numParameters);
+// Instances a process can have at once (the table below is of fixed size, for the audio thread).
+constexpr std::size_t maxInstances = 256;
 
 // What this layer keeps for an instance.
 struct ControlPorts
@@ -48,6 +51,11 @@ struct ControlPorts
     // What the window last wrote to each port: the host handing it back (a block or more later,
     // while a drag has moved on) is no change, or the parameter would jump back under the pointer.
     std::array<std::atomic<float>, parameters> written{};
+    // The instance's audio blocks (made before the host has the handle).
+    std::unique_ptr<Blocks> blocks;
+    // The keys and type of the wrapper's state, mapped at instantiation: a restore checks the host's
+    // state text before the wrapper reads it.
+    uint32_t stateKey = 0, programKey = 0, stringType = 0, intType = 0;
 };
 
 // Held while the wrapper makes an instance and it is remembered (the newest processor is then that
@@ -55,8 +63,8 @@ struct ControlPorts
 std::mutex& tableLock();
 
 // Called as the wrapper makes an instance, under `tableLock`: keeps its ports' data under its
-// handle.
-void remember(void* handle, LowmancerAudioProcessor* processor);
+// handle. Nullptr when the table is full (the layer then refuses the instance).
+ControlPorts* remember(void* handle, LowmancerAudioProcessor* processor);
 
 // The data kept for a handle, or nullptr; lock-free, for the audio thread.
 ControlPorts* portsOf(void* handle) noexcept;

@@ -1,7 +1,7 @@
 // Instantiates the LV2 binary directly through its descriptor, as a host would, with the features
-// and options a host may or may not pass: whatever is missing or odd, instantiate returns null (and
-// says why on stderr) or an instance that activates and is freed, never a crash. A host of the
-// test's own then sets the control ports by symbol and compares the samples with the renderer's.
+// and options a host may or may not pass: only a host without a URID map is refused (and stderr
+// says why); whatever else is missing or odd, the instance activates and is freed, never a crash. A host of
+// the test's own then sets the control ports by symbol and compares the samples with the renderer's.
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -59,9 +59,10 @@ struct Setup
 const Setup setups[] = {
     {"everything", true, true, true, true, 48000.0, 512, 4, nullptr},
     {"no urid:map", false, true, true, true, 48000.0, 512, 4, "no URID map"},
-    {"no options", true, false, true, true, 48000.0, 512, 4, "passes no options"},
-    {"no bounded block length", true, true, false, true, 48000.0, 512, 4, "bounded block lengths"},
-    {"no maximum block length option", true, true, true, false, 48000.0, 512, 4, "maximum block length"},
+    // The entry layer makes the options, the maximum and the bounded blocks the framework needs.
+    {"no options", true, false, true, true, 48000.0, 512, 4, nullptr},
+    {"no bounded block length", true, true, false, true, 48000.0, 512, 4, nullptr},
+    {"no maximum block length option", true, true, true, false, 48000.0, 512, 4, nullptr},
     {"a sample rate of 0", true, true, true, true, 0.0, 512, 4, nullptr},
     {"a maximum block of 0", true, true, true, true, 44100.0, 0, 4, nullptr},
     {"a maximum block of 1,000,000", true, true, true, true, 96000.0, 1000000, 4, nullptr},

@@ -2,7 +2,8 @@
 // port per parameter (after the framework's own ports), in host order, with the parameter's
 // identifier as its symbol, its real range, unit, choices and log scale, and the factory start-up
 // preset's value as its default; the factory presets as LV2 presets (presets.ttl, listed in the
-// manifest); no parameters as patch properties; no empty e-mail address.
+// manifest); no parameters as patch properties; no empty e-mail address; only a URID map required
+// (the entry layer makes the options and the bounded blocks that the framework's wrapper needs).
 //
 //   lowmancer-lv2-description BUNDLE
 //
@@ -35,6 +36,16 @@ using namespace lowmancer;
 juce::String number(float value)
 {
     return lowmancer::decimal::shortest(value);
+}
+
+// The same as a decimal literal ("12000.0", not the integer "12000"): a preset's values are floats,
+// and some hosts (lv2file) skip a preset value that the Turtle reader hands them as an integer.
+juce::String decimal(float value)
+{
+    auto text = number(value);
+    if (!text.containsAnyOf(".eE") && !text.containsIgnoreCase("inf") && !text.containsIgnoreCase("nan"))
+        text << ".0";
+    return text;
 }
 
 juce::String unitOf(TextKind kind)
@@ -139,6 +150,10 @@ int main(int argc, char** argv)
     cut(text, "\tpatch:writable\n", ";\n", "the writable properties");
     cut(text, "\tpatch:readable\n", ";\n", "the readable properties");
     edit(text, "\t\tfoaf:mbox <> ;\n", "", "the maker's e-mail address");
+    edit(text, "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n",
+         "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\topts:options ;\n", "the optional features");
+    edit(text, "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n",
+         "\tlv2:requiredFeature\n\t\turid:map ;\n", "the required features");
     juce::String ports;
     for (const auto& info : parameterTable())
         ports << controlPort(info, startup->values[static_cast<std::size_t>(info.index)]);
@@ -159,7 +174,7 @@ int main(int argc, char** argv)
                << "\trdfs:label \"" << preset.name << "\" ;\n\tlv2:port";
         for (const auto& info : parameterTable())
             turtle << (info.index == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol \"" << info.id << "\" ;\n"
-                   << "\t\tpset:value " << number(preset.values[static_cast<std::size_t>(info.index)])
+                   << "\t\tpset:value " << decimal(preset.values[static_cast<std::size_t>(info.index)])
                    << "\n\t]";
         turtle << " .\n";
         listed << presetUri << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n"
