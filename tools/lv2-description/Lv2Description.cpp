@@ -40,7 +40,7 @@ juce::String number(float value)
 
 // The same as a decimal literal ("12000.0", not the integer "12000"): a preset's values are floats,
 // and some hosts (lv2file) skip a preset value that the Turtle reader hands them as an integer.
-juce::String decimal(float value)
+juce::String floatLiteral(float value)
 {
     auto text = number(value);
     if (!text.containsAnyOf(".eE") && !text.containsIgnoreCase("inf") && !text.containsIgnoreCase("nan"))
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
                << "\trdfs:label \"" << preset.name << "\" ;\n\tlv2:port";
         for (const auto& info : parameterTable())
             turtle << (info.index == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol \"" << info.id << "\" ;\n"
-                   << "\t\tpset:value " << decimal(preset.values[static_cast<std::size_t>(info.index)])
+                   << "\t\tpset:value " << floatLiteral(preset.values[static_cast<std::size_t>(info.index)])
                    << "\n\t]";
         turtle << " .\n";
         listed << presetUri << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n"
