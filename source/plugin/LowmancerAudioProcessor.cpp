@@ -206,9 +206,11 @@ int LowmancerAudioProcessor::getCurrentProgram()
 
 void LowmancerAudioProcessor::setCurrentProgram(int) {}
 
+// One program, named after the current preset: hosts show the name where they list programs, and
+// the sessions saved before keep loading (a list of programs would add a program parameter).
 const juce::String LowmancerAudioProcessor::getProgramName(int)
 {
-    return {};
+    return currentPreset.getName();
 }
 
 void LowmancerAudioProcessor::changeProgramName(int, const juce::String&) {}

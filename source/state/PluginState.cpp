@@ -100,16 +100,36 @@ juce::StringArray replaceParameterState(juce::AudioProcessorValueTreeState& para
     return unread;
 }
 
-void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
-                    bool lfosFollowSong, juce::MemoryBlock& destination)
+namespace
 {
-    const auto xml = parameters.copyState().createXml();
+void writeHostStateOf(const juce::ValueTree& tree, const juce::String& presetName, bool lfosFollowSong,
+                      juce::MemoryBlock& destination)
+{
+    const auto xml = tree.createXml();
     if (xml == nullptr)
         return;
     xml->createNewChildElement(presetNameKey)->setAttribute(presetNameKey, presetName);
     if (lfosFollowSong)
         xml->createNewChildElement(lfoPhaseKey)->setAttribute(lfoPhaseKey, "song");
     juce::AudioProcessor::copyXmlToBinary(*xml, destination);
+}
+} // namespace
+
+void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
+                    bool lfosFollowSong, juce::MemoryBlock& destination)
+{
+    writeHostStateOf(parameters.copyState(), presetName, lfosFollowSong, destination);
+}
+
+juce::MemoryBlock hostStateOf(const std::array<float, numParameters>& values, const juce::String& presetName)
+{
+    auto tree = createDefaultStateTree();
+    for (const auto& info : parameterTable())
+        tree.getChildWithProperty(idProperty, info.id)
+            .setProperty(valueProperty, values[static_cast<std::size_t>(info.index)], nullptr);
+    juce::MemoryBlock block;
+    writeHostStateOf(tree, presetName, false, block);
+    return block;
 }
 
 std::unique_ptr<juce::XmlElement> parseCompleteDocument(const void* utf8, std::size_t size)

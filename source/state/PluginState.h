@@ -1,7 +1,10 @@
 #pragma once
 
+#include "model/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <optional>
 
 // The state document: the parameter tree (root "Lowmancer", one "PARAM" child per parameter with
@@ -33,6 +36,9 @@ juce::ValueTree parameterTreeOf(const juce::XmlElement& document);
 // as binary XML.
 void writeHostState(juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName,
                     bool lfosFollowSong, juce::MemoryBlock& destination);
+// The same block for a sound given as every parameter's real value (in host order) and its preset's
+// name, with the LFOs running free: what an instance with that sound saves.
+juce::MemoryBlock hostStateOf(const std::array<float, numParameters>& values, const juce::String& presetName);
 
 struct HostState
 {

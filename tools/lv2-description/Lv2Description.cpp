@@ -2,8 +2,9 @@
 // port per parameter (after the framework's own ports), in host order, with the parameter's
 // identifier as its symbol, its real range, unit, choices and log scale, and the factory start-up
 // preset's value as its default; the factory presets as LV2 presets (presets.ttl, listed in the
-// manifest); no parameters as patch properties; no empty e-mail address; only a URID map required
-// (the entry layer makes the options and the bounded blocks that the framework's wrapper needs).
+// manifest, with the state that names them); no parameters as patch properties; no empty e-mail address; only
+// a URID map required (the entry layer makes the options and the bounded blocks that the framework's wrapper
+// needs).
 //
 //   lowmancer-lv2-description BUNDLE
 //
@@ -14,6 +15,7 @@
 #include "model/ProductInfo.h"
 #include "plugin/Lv2ControlPorts.h"
 #include "state/ParameterSet.h"
+#include "state/PluginState.h"
 #include "state/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -162,9 +164,12 @@ int main(int argc, char** argv)
     write(dsp, text);
 
     // The factory presets, and the manifest that lists them in place of the framework's one.
-    juce::String turtle = "@prefix lv2:  <http://lv2plug.in/ns/lv2core#> .\n"
-                          "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                          "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    // Each carries, beside its port values, the state an instance with its sound saves, so that a
+    // host that applies it restores the preset's name with it (the window's footer shows it).
+    juce::String turtle = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
+                          "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
+                          "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                          "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n";
     juce::String listed;
     for (const auto& preset : bank)
     {
@@ -176,7 +181,8 @@ int main(int argc, char** argv)
             turtle << (info.index == 0 ? " [\n" : " , [\n") << "\t\tlv2:symbol \"" << info.id << "\" ;\n"
                    << "\t\tpset:value " << floatLiteral(preset.values[static_cast<std::size_t>(info.index)])
                    << "\n\t]";
-        turtle << " .\n";
+        turtle << " ;\n\tstate:state [\n\t\t<" << uri << ":StateString> \""
+               << hostStateOf(preset.values, preset.name).toBase64Encoding() << "\"\n\t] .\n";
         listed << presetUri << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << uri << "> ;\n"
                << "\trdfs:label \"" << preset.name << "\" ;\n\trdfs:seeAlso <presets.ttl> .\n\n";
     }
