@@ -83,10 +83,6 @@ const Explained explained[] = {
      "the LV2 wrapper resizes its audio buffer, keeping the contents, when a block is longer than "
      "the one before, which reallocates it (none while the length stays or shrinks)"},
     {RtCheckFree, "LV2PluginInstance::run", "the same buffer's old memory"},
-    {RtCheckAllocation, "JuceVST3Component::processAudio",
-     "the VST3 wrapper (JUCE 7.0.5) copies each bus's channel mapping, a small list, in every block "
-     "(ClientBufferMapperData::setUpInputChannels takes `map[busIndex]` by value)"},
-    {RtCheckFree, "JuceVST3Component::processAudio", "that copy's memory"},
 };
 
 const char* const kindNames[] = {"allocation", "free", "lock", "wait", "sleep", "file call"};
