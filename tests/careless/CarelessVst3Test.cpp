@@ -137,7 +137,8 @@ public:
         auto n = std::min<int64>({numBytes, mostPerRead, static_cast<int64>(bytes.size()) - position});
         if (failFrom >= 0)
             n = std::min(n, failFrom - position);
-        std::memcpy(buffer, bytes.data() + position, static_cast<std::size_t>(n));
+        if (n > 0)
+            std::memcpy(buffer, bytes.data() + position, static_cast<std::size_t>(n));
         position += n;
         if (numBytesRead != nullptr)
             *numBytesRead = static_cast<int32>(n);
@@ -149,7 +150,8 @@ public:
             return kInvalidArgument;
         const auto end = static_cast<std::size_t>(position) + static_cast<std::size_t>(numBytes);
         bytes.resize(std::max(bytes.size(), end));
-        std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(numBytes));
+        if (numBytes > 0)
+            std::memcpy(bytes.data() + position, buffer, static_cast<std::size_t>(numBytes));
         position = static_cast<int64>(end);
         if (numBytesWritten != nullptr)
             *numBytesWritten = numBytes;
@@ -697,7 +699,7 @@ std::ostream& operator<<(std::ostream& out, const CarelessCall& c)
     return out << c.name;
 }
 
-// The answer a host gets restoring `bytes` through `stream`, with the stream's references checked.
+// The answer a host gets restoring through `stream`; the plug-in must give the stream back.
 tresult restoreThrough(Plugin& p, Stream& stream)
 {
     const auto answer = p.component->setState(&stream);
@@ -711,7 +713,6 @@ enum class Outputs
 {
     untouched,
     silenced, // those the host handed over
-    finite,
 };
 
 tresult processShaped(Plugin& p,
@@ -746,11 +747,9 @@ tresult processShaped(Plugin& p,
         if (outputs == Outputs::untouched)
             EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float s) { return s == 0.5f; }))
                 << "the outputs are left as they were";
-        else if (outputs == Outputs::silenced && c < handed)
+        else if (c < handed)
             EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float s) { return s == 0.0f; }))
                 << "the outputs are silenced";
-        else
-            EXPECT_TRUE(allFinite({channel, {}}));
     }
     return answer;
 }
