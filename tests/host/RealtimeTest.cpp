@@ -79,10 +79,6 @@ const Explained explained[] = {
      "the framework parameter's listener-list lock"},
     {RtCheckLock, "AudioProcessorValueTreeState::ParameterAdapter",
      "the framework's parameter state tells its own listeners under its listener-list lock"},
-    {RtCheckAllocation, "JuceVST3Component::processAudio",
-     "the VST3 wrapper (JUCE 7.0.5) copies each bus's channel mapping, a small list, in every block "
-     "(ClientBufferMapperData::setUpInputChannels takes `map[busIndex]` by value)"},
-    {RtCheckFree, "JuceVST3Component::processAudio", "that copy's memory"},
 };
 
 const char* const kindNames[] = {"allocation", "free", "lock", "wait", "sleep", "file call"};
