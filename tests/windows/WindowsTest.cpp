@@ -964,7 +964,7 @@ TEST_P(WindowsAccounts, TheUsersDefaultSavesAndLoadsInTheAccountsAppData)
         pumpUntil([&] { return userDefault.existsAsFile(); });
         ASSERT_TRUE(userDefault.existsAsFile()) << userDefault.getFullPathName();
         EXPECT_NEAR(presetValues(userDefault).at("Cutoff").getDoubleValue(), 1234.0, 0.5);
-    } // (the host ends with the message saying it was saved)
+    } // (the message saying it was saved still shows: the host is ended with it)
 
     // A new instance in the account, in a host started anew, starts with it.
     wine::Session session(plugin.build().host(), nameOf(account));

@@ -135,15 +135,10 @@ juce::File prefix()
     return folder;
 }
 
-juce::String accountName(const juce::String& account)
-{
-    prefix();
-    return account.isNotEmpty() ? account : ownAccount();
-}
-
 juce::File appData(const juce::String& account)
 {
-    const auto name = accountName(account);
+    prefix();
+    const auto name = account.isNotEmpty() ? account : ownAccount();
     return name.isEmpty()
                ? juce::File()
                : prefix().getChildFile("drive_c/users").getChildFile(name).getChildFile("AppData/Roaming");

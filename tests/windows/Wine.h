@@ -43,10 +43,8 @@ juce::File prefix();
 
 // Windows accounts: Wine names the profile (C:\users\NAME, and %APPDATA% in it) after the Unix
 // user (USER) of each program it starts, and makes its folders at the account's first start. An
-// empty name is the prefix's own account, the one the prefix was made with.
-juce::String accountName(const juce::String& account = {});
-
-// The account's roaming application-data folder (%APPDATA%), on the Linux side.
+// empty name is the prefix's own account, the one the prefix was made with. This is the account's
+// roaming application-data folder (%APPDATA%), on the Linux side.
 juce::File appData(const juce::String& account = {});
 
 // A Linux path as Windows programs under Wine name it (Wine's drive Z: is the root).
