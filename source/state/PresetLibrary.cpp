@@ -311,8 +311,7 @@ bool PresetLibrary::installFactoryBankIfNew()
         [&](const juce::String& fileName, const char* data, std::size_t size)
         { complete = writeFileSafely(staging.getChildFile(fileName), data, size) && complete; });
     // Renaming onto a folder that another instance has filled meanwhile fails: that bank stays.
-    const bool installed = complete && std::rename(staging.getFullPathName().toRawUTF8(),
-                                                   folder.getFullPathName().toRawUTF8()) == 0;
+    const bool installed = complete && renameWithoutReplacing(staging, folder);
     if (!installed)
         staging.deleteRecursively();
     return installed;

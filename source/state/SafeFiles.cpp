@@ -2,6 +2,16 @@
 
 #include <sys/stat.h>
 
+#if JUCE_WINDOWS
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define NOGDI
+#include <windows.h>
+#endif
+
+#include <cstdio>
 #include <optional>
 
 namespace lowmancer
@@ -63,6 +73,21 @@ bool writeFileSafely(const juce::File& target, const void* data, std::size_t siz
     }
     return temporary.getFile().getSize() == static_cast<juce::int64>(size) &&
            temporary.overwriteTargetFileWithTemporary();
+}
+
+bool renameWithoutReplacing(const juce::File& from, const juce::File& to)
+{
+    if (from == juce::File() || to == juce::File())
+        return false;
+#if JUCE_WINDOWS
+    // No MOVEFILE_REPLACE_EXISTING (a name that exists stays) and no MOVEFILE_COPY_ALLOWED (a copy
+    // across volumes would be seen half done).
+    return ::MoveFileExW(from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                         0) != 0;
+#else
+    // POSIX replaces only an empty folder, and never puts a folder in a file's place.
+    return std::rename(from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+#endif
 }
 
 bool createFolders(const juce::File& folder)

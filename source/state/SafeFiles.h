@@ -23,6 +23,12 @@ bool readRegularFile(const juce::File& source, std::size_t maximumBytes, juce::M
 // was.
 bool writeFileSafely(const juce::File& target, const void* data, std::size_t size);
 
+// Renames `from` (a file or a folder) to `to` in one step on the same volume, never replacing a
+// file or a filled folder that `to` already names (on Windows, nothing that it names): whoever
+// looks finds the old name or the new one, never a half-moved folder. The names are passed to the
+// system as it spells them (UTF-16 on Windows, where narrow names go through the ANSI code page).
+bool renameWithoutReplacing(const juce::File& from, const juce::File& to);
+
 // Creates `folder` and the folders above it, also while another instance is creating some of them
 // (the framework's own call gives up on the first one that appeared meanwhile).
 bool createFolders(const juce::File& folder);

@@ -14,6 +14,8 @@
 //   open-editor                          -> ok WIDTH HEIGHT   (a window at the screen's top left)
 //   editor-size                          -> ok WIDTH HEIGHT
 //   close-editor | unload                -> ok
+//   folders                              -> ok "APPDATA" "APPLICATION DATA"   (the environment's
+//                                                     %APPDATA% and the folder the framework names)
 //   quit
 
 #include "../support/WavFiles.h"
@@ -59,6 +61,11 @@ public:
             plugin.reset();
             return "ok";
         }
+        if (command == "folders")
+            return "ok " + juce::SystemStats::getEnvironmentVariable("APPDATA", {}).quoted() + " " +
+                   juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                       .getFullPathName()
+                       .quoted();
         if (plugin == nullptr)
             return "error no plug-in loaded";
         if (command == "set" && words.size() == 3)

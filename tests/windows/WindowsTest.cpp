@@ -8,7 +8,9 @@
 #include "../support/WavFiles.h"
 #include "Wine.h"
 
+#include "model/ProductInfo.h"
 #include "state/ParameterSet.h"
+#include "state/PresetLibrary.h"
 #include "state/WindowSettings.h"
 
 #include <gtest/gtest.h>
@@ -723,9 +725,8 @@ TEST(Windows, TheStandaloneStartsShowsItsWindowAndQuits)
 {
     requireBuilds();
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "ctest runs this under Xvfb";
-    wine::prefix();
     juce::ChildProcess standalone;
-    ASSERT_TRUE(standalone.start(juce::StringArray{"wine", wine::x64().standalone().getFullPathName()}, 0));
+    ASSERT_TRUE(standalone.start(wine::wineCommand({wine::x64().standalone().getFullPathName()}), 0));
     juce::Rectangle<int> window;
     pumpUntil(
         [&]
@@ -805,4 +806,310 @@ TEST(Windows, TheDiagnosticsLogGoesToAppData)
         EXPECT_FALSE(text.replace("\r\n", "").containsChar('\n')) << "no bare line feeds";
     }
     wine::stopPrograms(); // whatever the shell started to show the file
+}
+
+namespace
+{
+// Windows accounts whose names are not ASCII, with files named in the same words: the names a
+// Windows program reads through the ANSI code page lose. Each account's user default is saved by
+// one of the plug-ins (all three are covered once).
+struct Account
+{
+    const char* label;
+    const char* name;
+    std::size_t savesDefault; // in windowsPlugins
+};
+
+const Account accounts[] = {{"Latin1", "Zoë", 2}, {"Cjk", "音楽家", 1}, {"Emoji", "🎛️", 0}};
+
+class WindowsAccounts : public testing::TestWithParam<Account>
+{
+};
+
+std::string accountLabel(const testing::TestParamInfo<Account>& info)
+{
+    return info.param.label;
+}
+
+juce::String nameOf(const Account& account)
+{
+    return juce::String::fromUTF8(account.name);
+}
+
+// A folder of the test's own named after the account, for files with its name.
+juce::File namedFolder(const juce::String& test, const Account& account)
+{
+    const auto folder = workFolder(test + "-" + account.label).getChildFile(nameOf(account));
+    folder.createDirectory();
+    return folder;
+}
+
+// The Lowmancer folders of a new account: the presets folder is made at the first start.
+juce::File presetsIn(const Account& account)
+{
+    return wine::appData(nameOf(account))
+        .getChildFile(lowmancer::product::makerFolderName + "/Presets/Lowmancer");
+}
+
+void forgetLowmancer(const Account& account)
+{
+    wine::appData(nameOf(account)).getChildFile(lowmancer::product::makerFolderName).deleteRecursively();
+}
+
+// The plug-in's own state document inside a Windows host's state: a VST 2.4 bank holds the
+// plug-in's chunk as it is, the VST3 host's document the component's state in base 64.
+std::unique_ptr<juce::XmlElement> pluginDocument(const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*>(bytes.getData());
+    for (std::size_t i = 0; i + 8 <= bytes.getSize(); ++i)
+    {
+        if (std::memcmp(data + i, "VC2!", 4) != 0) // the framework's binary form of a document
+            continue;
+        auto xml = juce::AudioProcessor::getXmlFromBinary(data + i, static_cast<int>(bytes.getSize() - i));
+        if (xml == nullptr)
+            continue;
+        if (!xml->hasTagName("VST3PluginState"))
+            return xml;
+        juce::MemoryBlock component;
+        return component.fromBase64Encoding(xml->getChildElementAllSubText("IComponent", {}))
+                   ? pluginDocument(component)
+                   : nullptr;
+    }
+    return nullptr;
+}
+
+// A host state saved by the Windows host names `presetName` as current and holds `values`.
+void expectState(const juce::File& stateFile, const juce::String& presetName, const Values& values)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(stateFile.loadFileAsData(bytes)) << stateFile.getFullPathName();
+    const auto xml = pluginDocument(bytes);
+    ASSERT_NE(xml, nullptr) << "the plug-in's state in the host's";
+    const auto* name = xml->getChildByName("Preset_Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->getStringAttribute("Preset_Name"), presetName);
+    int compared = 0;
+    for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+    {
+        const auto id = param->getStringAttribute("id");
+        const auto expected = values.at(id).getDoubleValue();
+        EXPECT_NEAR(param->getDoubleAttribute("value"), expected, 1e-4 * std::max(1.0, std::abs(expected)))
+            << id;
+        ++compared;
+    }
+    EXPECT_EQ(compared, static_cast<int>(lowmancer::parameterTable().size()));
+}
+} // namespace
+
+// A Windows program in each account sees the account's own %APPDATA% (C:\users\NAME\AppData\
+// Roaming), and on the first start there each plug-in, 64-bit and 32-bit VST 2.4 and the VST3,
+// writes the factory bank into it (no staging folder left) and starts at the factory start-up
+// preset read from it.
+TEST_P(WindowsAccounts, TheFactoryBankAppearsInTheAccountsAppDataOnFirstStart)
+{
+    requireBuilds();
+    const auto& account = GetParam();
+    const auto folder = namedFolder("bank", account);
+    const auto expected = ("C:\\users\\" + nameOf(account) + "\\AppData\\Roaming").quoted();
+    const auto startUp =
+        presetValues(presetsSource.getChildFile(juce::String(lowmancer::presets::fallbackName) + ".lmp"));
+    for (const auto& plugin : windowsPlugins)
+    {
+        SCOPED_TRACE(plugin.name);
+        forgetLowmancer(account);
+        wine::Session session(plugin.build().host(), nameOf(account));
+        ASSERT_EQ(session.send("folders"), "ok " + expected + " " + expected)
+            << "%APPDATA%, and as the framework names it";
+        ASSERT_TRUE(session.send(plugin.loadCommand(44100.0, 512)).startsWith("ok Lowmancer"));
+
+        const auto bank = presetsIn(account);
+        ASSERT_TRUE(bank.isDirectory()) << bank.getFullPathName();
+        EXPECT_EQ(bank.findChildFiles(juce::File::findFiles, false, "*.lmp").size(), factoryPresets().size());
+        for (const auto& preset : factoryPresets())
+            EXPECT_TRUE(fileBytesEqual(preset, bank.getChildFile(preset.getFileName())))
+                << preset.getFileName();
+        EXPECT_EQ(bank.getParentDirectory().findChildFiles(juce::File::findDirectories, false, "*").size(), 1)
+            << "only the bank itself, no staging folder";
+
+        const auto state = folder.getChildFile(nameOf(account) + " " + plugin.name + ".state");
+        ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
+        expectState(state, lowmancer::presets::fallbackName, startUp);
+    }
+}
+
+// "SAVE CURRENT STATE AS DEFAULT", chosen in the window by hand, writes the user's default into
+// the account's presets folder, and the next new instance there starts with it.
+TEST_P(WindowsAccounts, TheUsersDefaultSavesAndLoadsInTheAccountsAppData)
+{
+    requireBuilds();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "ctest runs this under Xvfb";
+    const auto& account = GetParam();
+    const auto& plugin = windowsPlugins[account.savesDefault];
+    SCOPED_TRACE(plugin.name);
+    const auto folder = namedFolder("default", account);
+    forgetLowmancer(account); // and the window opens at 100 %
+    const auto userDefault =
+        presetsIn(account).getChildFile(juce::String(lowmancer::presets::userDefaultName) + ".lmp");
+    {
+        wine::Session session(plugin.build().host(), nameOf(account));
+        ASSERT_TRUE(session.send(plugin.loadCommand(48000.0, 512)).startsWith("ok Lowmancer"));
+        ASSERT_EQ(session.send("set Cutoff " + normalised(infoOf("Cutoff"), "1234")), "ok");
+        ASSERT_EQ(session.send("open-editor"), "ok 640 400");
+        photograph(juce::String("default-") + account.label, 640, 400);
+        // The gear, then "SAVE CURRENT STATE AS DEFAULT", the menu's second item (18 pixels an item).
+        walkPointer({{245, 378, true}, {302, 397}, {302, 415}});
+        const auto menu = screenshot(binaryDir.getChildFile("host-windows-default-menu.png"), 640, 700);
+        EXPECT_TRUE(highlightedRows(menu, 430).contains(415)) << "the item under the pointer is lit";
+        xdotool({"click", "1"});
+        pumpUntil([&] { return userDefault.existsAsFile(); });
+        ASSERT_TRUE(userDefault.existsAsFile()) << userDefault.getFullPathName();
+        EXPECT_NEAR(presetValues(userDefault).at("Cutoff").getDoubleValue(), 1234.0, 0.5);
+    } // (the message saying it was saved still shows: the host is ended with it)
+
+    // A new instance in the account, in a host started anew, starts with it.
+    wine::Session session(plugin.build().host(), nameOf(account));
+    ASSERT_TRUE(session.send(plugin.loadCommand(48000.0, 512)).startsWith("ok Lowmancer"));
+    const auto state = folder.getChildFile(nameOf(account) + ".state");
+    ASSERT_EQ(session.send("save-state " + wine::windowsPath(state).quoted()), "ok");
+    expectState(state, lowmancer::presets::userDefaultName, presetValues(userDefault));
+}
+
+// lowmancer-render.exe, 64-bit and 32-bit, in each account: input and output files named in the
+// account's words render to the Linux renderer's bytes (with the account's own preset, named as
+// it is in the account's presets folder), and a refusal names the file as it was given, in a file
+// (UTF-8) and on a console alike.
+TEST_P(WindowsAccounts, TheRendererTakesAndNamesFilesInTheAccountsWords)
+{
+    requireBuilds();
+    const auto& account = GetParam();
+    const auto name = nameOf(account);
+    const auto folder = namedFolder("renderer", account);
+    const auto input = folder.getChildFile(name + ".wav");
+    ASSERT_EQ(host::run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    forgetLowmancer(account);
+    const auto mine = presetsIn(account).getChildFile(name + ".lmp");
+    ASSERT_TRUE(presetsIn(account).createDirectory());
+    ASSERT_TRUE(presetsSource.getChildFile("Warm_Drive.lmp").copyFileTo(mine));
+    const juce::StringArray settings{"--song-position", "0", "--set", "Cutoff=1500"};
+    const auto linux = folder.getChildFile(name + " linux.wav");
+    juce::StringArray linuxCommand{host::rendererPath(), "--preset", mine.getFullPathName()};
+    linuxCommand.addArray(settings);
+    linuxCommand.addArray({input.getFullPathName(), linux.getFullPathName()});
+    ASSERT_EQ(host::run(linuxCommand), 0);
+
+    const auto missing = folder.getChildFile(name + " missing.wav");
+    const auto notWav = folder.getChildFile(name + ".mp3");
+    const auto noPreset = folder.getChildFile(name + " missing.lmp");
+    for (const auto& build : {wine::x64(), wine::x86()})
+    {
+        const juce::String arch = build.is64Bit ? "x64" : "x86";
+        SCOPED_TRACE(arch);
+        const auto renderer = build.renderer().getFullPathName();
+        const auto demo = folder.getChildFile(name + " demo " + arch + ".wav");
+        const auto written =
+            wine::run({renderer, "--write-demo-signal", wine::windowsPath(demo)}, 180000, name);
+        ASSERT_EQ(written.exitCode, 0) << written.output;
+        EXPECT_TRUE(fileBytesEqual(input, demo)) << "the demo signal";
+
+        const auto output = folder.getChildFile(name + " " + arch + ".wav");
+        juce::StringArray command{renderer, "--preset", name};
+        command.addArray(settings);
+        command.addArray({wine::windowsPath(input), wine::windowsPath(output)});
+        const auto rendered = wine::run(command, 180000, name);
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        EXPECT_TRUE(fileBytesEqual(linux, output))
+            << output.getFileName() << " differs from the Linux render";
+
+        const struct
+        {
+            const char* what;
+            juce::StringArray arguments;
+            int exitCode;
+            juce::String message;
+        } refusals[] = {
+            {"a missing input",
+             {wine::windowsPath(missing), wine::windowsPath(output)},
+             1,
+             "lowmancer-render: cannot read " + wine::windowsPath(missing) + ": no such file"},
+            {"an output not ending in .wav",
+             {wine::windowsPath(input), wine::windowsPath(notWav)},
+             2,
+             "lowmancer-render: cannot write " + wine::windowsPath(notWav) +
+                 ": the output's name must end in .wav"},
+            {"a missing preset file",
+             {"--preset", wine::windowsPath(noPreset), wine::windowsPath(input), wine::windowsPath(output)},
+             1,
+             "lowmancer-render: cannot read preset " + wine::windowsPath(noPreset) + ": no such file"}};
+        for (const auto& r : refusals)
+        {
+            SCOPED_TRACE(r.what);
+            juce::StringArray refused{renderer};
+            refused.addArray(r.arguments);
+            const auto outcome = wine::run(refused, 180000, name);
+            EXPECT_EQ(outcome.exitCode, r.exitCode) << outcome.output;
+            EXPECT_TRUE(outcome.output.contains(r.message)) << outcome.output;
+        }
+        EXPECT_TRUE(fileBytesEqual(linux, output)) << "a refused render leaves the output as it was";
+    }
+    EXPECT_FALSE(notWav.exists());
+    EXPECT_EQ(folder.findChildFiles(juce::File::findFiles, false, "*.part").size(), 0)
+        << "no temporary file left";
+
+    // On a console (here a terminal of its own) the names show as well. (Wine 8's console keeps a
+    // cell for each UTF-16 unit and shows a character beyond them, as an emoji is, as two U+FFFD:
+    // there the name as written is not seen.)
+    const auto onConsole =
+        wine::runOnConsole({wine::x64().renderer().getFullPathName(), wine::windowsPath(missing),
+                            wine::windowsPath(folder.getChildFile(name + " out.wav"))},
+                           name);
+    EXPECT_EQ(onConsole.exitCode, 1) << onConsole.output;
+    const bool withinUtf16Units =
+        name.toUTF16().sizeInBytes() / 2 - 1 == static_cast<std::size_t>(name.length());
+    if (withinUtf16Units)
+        EXPECT_TRUE(onConsole.output.contains("lowmancer-render: cannot read " + wine::windowsPath(missing) +
+                                              ": no such file"))
+            << onConsole.output;
+    else
+        EXPECT_TRUE(onConsole.output.contains(" missing.wav: no such file")) << onConsole.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsAccounts, testing::ValuesIn(accounts), accountLabel);
+
+// A path longer than Windows' old limit of 260 characters (folders named in Japanese) renders in
+// and out, 64-bit and 32-bit, to the Linux renderer's bytes, and a refusal there names the file
+// as given (not in the long form that opens it).
+TEST(Windows, TheRendererReadsAndWritesPathsPastTheOldLimit)
+{
+    requireBuilds();
+    auto deep = workFolder("long-paths");
+    while (wine::windowsPath(deep).toUTF16().sizeInBytes() / 2 < 300)
+        deep = deep.getChildFile("音楽家のとても長いフォルダの名前");
+    ASSERT_TRUE(deep.createDirectory());
+    const auto input = deep.getChildFile("音楽家 in.wav");
+    ASSERT_EQ(host::run({host::rendererPath(), "--write-demo-signal", input.getFullPathName()}), 0);
+    const auto linux = deep.getChildFile("音楽家 linux.wav");
+    ASSERT_EQ(host::run({host::rendererPath(), "--set", "Bits=7", input.getFullPathName(),
+                         linux.getFullPathName()}),
+              0);
+    const auto missing = deep.getChildFile("音楽家 missing.wav");
+    for (const auto& build : {wine::x64(), wine::x86()})
+    {
+        SCOPED_TRACE(build.is64Bit ? "x64" : "x86");
+        const auto output =
+            deep.getChildFile(juce::String("音楽家 ") + (build.is64Bit ? "x64" : "x86") + ".wav");
+        const auto rendered = wine::run({build.renderer().getFullPathName(), "--set", "Bits=7",
+                                         wine::windowsPath(input), wine::windowsPath(output)});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+        EXPECT_GT(wine::windowsPath(output).length(), 300);
+        EXPECT_TRUE(fileBytesEqual(linux, output));
+
+        const auto refused = wine::run(
+            {build.renderer().getFullPathName(), wine::windowsPath(missing), wine::windowsPath(output)});
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE(refused.output.contains("lowmancer-render: cannot read " + wine::windowsPath(missing) +
+                                            ": no such file"))
+            << refused.output;
+    }
+    EXPECT_EQ(deep.findChildFiles(juce::File::findFiles, false, "*.part").size(), 0)
+        << "no temporary file left";
 }

@@ -47,6 +47,56 @@ Outcome runToEnd(const juce::StringArray& command, int timeoutMs)
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
 }
+
+// Wine reads file names, arguments and the environment in the Unix locale's character set: that
+// is UTF-8 for every program of the run, whatever the locale says of numbers or language.
+void useUtf8Characters()
+{
+    const auto isUtf8 = [](const char* name)
+    {
+        const auto text = juce::String(name).toLowerCase();
+        return text.contains("utf-8") || text.contains("utf8");
+    };
+    for (const auto* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const auto* value = std::getenv(variable); value != nullptr && value[0] != 0)
+        {
+            if (!isUtf8(value))
+                ::setenv(juce::String(variable) == "LC_ALL" ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+            return;
+        }
+    ::setenv("LC_CTYPE", "C.UTF-8", 1);
+}
+
+// The prefix's own account, as Wine named its profile folder when it made the prefix.
+juce::String& ownAccount()
+{
+    static juce::String name;
+    return name;
+}
+
+// The account of the Wine session that may still be running (empty when none is). Wine takes the
+// account from the program that starts a session (the prefix's server and its services) and keeps
+// it for every program until the session ends, whatever their USER says.
+juce::String& sessionAccount()
+{
+    static juce::String name;
+    return name;
+}
+
+// `command` run as a program of `account` (the environment names the user; no other change),
+// once a session of another account has ended (a program still running in it is waited for).
+juce::StringArray inAccount(const juce::StringArray& command, const juce::String& account)
+{
+    const auto name = account.isNotEmpty() ? account : ownAccount();
+    if (sessionAccount().isNotEmpty() && sessionAccount() != name)
+        runToEnd({"wineserver", "--wait"}, 300000);
+    sessionAccount() = name;
+    if (account.isEmpty())
+        return command;
+    juce::StringArray full{"env", "USER=" + account, "LOGNAME=" + account};
+    full.addArray(command);
+    return full;
+}
 } // namespace
 
 Build x64()
@@ -67,6 +117,7 @@ juce::File prefix()
         ::setenv("WINEPREFIX", made.getFullPathName().toRawUTF8(), 1);
         runToEnd({"wineserver", "--kill"}, 30000); // whatever an earlier run left running there
         made.deleteRecursively();
+        useUtf8Characters();
         ::setenv("WINEDEBUG", "-all", 1);
         // No offer to download Wine's .NET and HTML engines (a dialog nobody answers), no Start-menu
         // entries copied into the Linux desktop's menus (Wine's menu builder), and no sound card:
@@ -75,18 +126,22 @@ juce::File prefix()
                  "mscoree=;mshtml=;winemenubuilder.exe=d;winepulse.drv=d;winealsa.drv=d;wineoss.drv=d", 1);
         runToEnd({"wineboot", "--init"}, 300000);
         runToEnd({"wineserver", "--wait"}, 300000);
+        for (const auto& user :
+             made.getChildFile("drive_c/users").findChildFiles(juce::File::findDirectories, false))
+            if (user.getFileName() != "Public")
+                ownAccount() = user.getFileName();
         return made;
     }();
     return folder;
 }
 
-juce::File appData()
+juce::File appData(const juce::String& account)
 {
-    for (const auto& user :
-         prefix().getChildFile("drive_c/users").findChildFiles(juce::File::findDirectories, false))
-        if (user.getFileName() != "Public" && user.getChildFile("AppData/Roaming").isDirectory())
-            return user.getChildFile("AppData/Roaming");
-    return {};
+    prefix();
+    const auto name = account.isNotEmpty() ? account : ownAccount();
+    return name.isEmpty()
+               ? juce::File()
+               : prefix().getChildFile("drive_c/users").getChildFile(name).getChildFile("AppData/Roaming");
 }
 
 juce::String windowsPath(const juce::File& file)
@@ -94,27 +149,46 @@ juce::String windowsPath(const juce::File& file)
     return "Z:" + file.getFullPathName().replace("/", "\\");
 }
 
-Outcome run(const juce::StringArray& command, int timeoutMs)
+juce::StringArray wineCommand(const juce::StringArray& command, const juce::String& account)
 {
     prefix();
     juce::StringArray full{"wine"};
     full.addArray(command);
-    return runToEnd(full, timeoutMs);
+    return inAccount(full, account);
+}
+
+Outcome run(const juce::StringArray& command, int timeoutMs, const juce::String& account)
+{
+    return runToEnd(wineCommand(command, account), timeoutMs);
+}
+
+Outcome runOnConsole(const juce::StringArray& command, const juce::String& account)
+{
+    // script(1) gives the program a terminal and copies what reaches it, passing its exit code on.
+    juce::StringArray quoted;
+    for (const auto& word : wineCommand(command, account))
+        quoted.add("'" + word.replace("'", "'\\''") + "'");
+    // A wide terminal: Wine's console breaks its lines at the terminal's width.
+    return runToEnd({"script", "--quiet", "--return", "--command",
+                     "stty cols 1000 rows 50; exec " + quoted.joinIntoString(" "), "/dev/null"},
+                    180000);
 }
 
 void waitForPrograms()
 {
     prefix();
     runToEnd({"wineserver", "--wait"}, 300000);
+    sessionAccount() = {};
 }
 
 void stopPrograms()
 {
     prefix();
     runToEnd({"wineserver", "--kill"}, 30000);
+    sessionAccount() = {};
 }
 
-Session::Session(const juce::File& program)
+Session::Session(const juce::File& program, const juce::String& account)
 {
     prefix();
     int in[2], out[2];
@@ -127,10 +201,14 @@ Session::Session(const juce::File& program)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const auto path = program.getFullPathName().toStdString();
-    char wineName[] = "wine";
-    char* arguments[] = {wineName, const_cast<char*>(path.c_str()), nullptr};
-    if (::posix_spawnp(&child, "wine", &actions, nullptr, arguments, environ) != 0)
+    std::vector<std::string> words;
+    for (const auto& word : wineCommand({program.getFullPathName()}, account))
+        words.push_back(word.toStdString());
+    std::vector<char*> arguments;
+    for (auto& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    if (::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ) != 0)
         child = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);

@@ -41,8 +41,11 @@ Build x86();
 // (the environment then names it for every Windows program the process starts).
 juce::File prefix();
 
-// The prefix user's roaming application-data folder (%APPDATA%).
-juce::File appData();
+// Windows accounts: Wine names the profile (C:\users\NAME, and %APPDATA% in it) after the Unix
+// user (USER) of each program it starts, and makes its folders at the account's first start. An
+// empty name is the prefix's own account, the one the prefix was made with. This is the account's
+// roaming application-data folder (%APPDATA%), on the Linux side.
+juce::File appData(const juce::String& account = {});
 
 // A Linux path as Windows programs under Wine name it (Wine's drive Z: is the root).
 juce::String windowsPath(const juce::File& file);
@@ -53,8 +56,16 @@ struct Outcome
     juce::String output;
 };
 
-// Runs a Windows program to its end, at most `timeoutMs`.
-Outcome run(const juce::StringArray& command, int timeoutMs = 180000);
+// The command that starts the Windows program `command` in `account`, for a caller that runs it
+// itself (a program of another account still running is waited for first).
+juce::StringArray wineCommand(const juce::StringArray& command, const juce::String& account = {});
+
+// Runs a Windows program to its end, at most `timeoutMs`, in `account`; its output goes to a file.
+Outcome run(const juce::StringArray& command, int timeoutMs = 180000, const juce::String& account = {});
+
+// The same on a terminal (a pseudo-terminal of its own), where Wine gives the program a console:
+// the output is what the terminal received.
+Outcome runOnConsole(const juce::StringArray& command, const juce::String& account = {});
 
 // Waits until every Windows program of the prefix has ended.
 void waitForPrograms();
@@ -66,7 +77,7 @@ void stopPrograms();
 class Session
 {
 public:
-    explicit Session(const juce::File& program);
+    explicit Session(const juce::File& program, const juce::String& account = {});
     ~Session();
 
     // Sends one command and returns the program's answer ("" when none came within a minute).

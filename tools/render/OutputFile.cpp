@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "InputCheck.h"
+#include "LongPaths.h"
 
 #if JUCE_WINDOWS
 #define WIN32_LEAN_AND_MEAN
@@ -30,7 +31,7 @@ bool isAiff(const juce::File& f)
 
 juce::String pathOf(const juce::File& f)
 {
-    return f.getFullPathName();
+    return shownPath(f);
 }
 
 enum class Kind
@@ -47,7 +48,8 @@ juce::File followLinks(const juce::File& f)
 {
     if (!f.isSymbolicLink())
         return f;
-    const auto target = f.getLinkedTarget();
+    // The framework gives the target without the "\\?\" prefix a long path needs.
+    const auto target = forSystem(f.getLinkedTarget());
     return target.exists() ? target : juce::File();
 }
 

@@ -1,7 +1,9 @@
 // lowmancer-render: runs Lowmancer's processor (the class the plug-ins use) over an audio file.
 
+#include "Console.h"
 #include "DemoSignal.h"
 #include "InputCheck.h"
+#include "LongPaths.h"
 #include "OutputFile.h"
 
 #include "model/DecimalNumber.h"
@@ -14,15 +16,18 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <iostream>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace
 {
+using render::shownPath;
+using render::console::print;
+using render::console::Stream;
+
 const char* const usage = R"(usage: lowmancer-render [options] IN OUT
        lowmancer-render --write-demo-signal OUT [--sample-rate N]
        lowmancer-render --list-parameters
@@ -132,7 +137,8 @@ Settings parseArguments(const juce::StringArray& args)
         if (a == "--preset")
         {
             s.presetArgument = next();
-            s.preset = juce::File::getCurrentWorkingDirectory().getChildFile(s.presetArgument);
+            s.preset =
+                render::forSystem(juce::File::getCurrentWorkingDirectory().getChildFile(s.presetArgument));
         }
         else if (a == "--set")
             s.values.push_back(parseSetting(next()));
@@ -165,8 +171,8 @@ Settings parseArguments(const juce::StringArray& args)
     if (files.size() != 2)
         throw Failure{"expected an input and an output file", 2};
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    s.input = cwd.getChildFile(files[0]);
-    s.output = cwd.getChildFile(files[1]);
+    s.input = render::forSystem(cwd.getChildFile(files[0]));
+    s.output = render::forSystem(cwd.getChildFile(files[1]));
     check(render::OutputFile::checkName(s.output), 2);
     // A plain name that is not a file here is a preset of the user's ("--preset Hollow_Ox").
     if (s.preset.has_value() && !s.preset->exists())
@@ -200,14 +206,14 @@ class Progress
 public:
     Progress(juce::int64 totalFrames, double sampleRate)
         : total(totalFrames)
-        , shown(::isatty(STDERR_FILENO) != 0 && totalFrames > sampleRate * 30.0)
+        , shown(render::console::isConsole(Stream::error) && totalFrames > sampleRate * 30.0)
     {
     }
 
     ~Progress()
     {
         if (shown && lastPercent >= 0)
-            std::cerr << "\n";
+            print(Stream::error, "\n");
     }
 
     void reached(juce::int64 frames)
@@ -215,7 +221,7 @@ public:
         const int percent = static_cast<int>(100 * frames / std::max<juce::int64>(total, 1));
         if (shown && percent != lastPercent)
         {
-            std::cerr << "\rrendering " << percent << " %" << std::flush;
+            print(Stream::error, "\rrendering " + juce::String(percent) + " %");
             lastPercent = percent;
         }
     }
@@ -272,15 +278,15 @@ void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings
     if (s.preset.has_value())
     {
         if (!s.preset->existsAsFile())
-            throw Failure{"cannot read preset " + s.preset->getFullPathName() + ": no such file", 1};
+            throw Failure{"cannot read preset " + shownPath(*s.preset) + ": no such file", 1};
         juce::StringArray unread;
         const auto result = lowmancer::presets::loadPreset(*s.preset, state, &unread);
         if (result.failed())
-            throw Failure{s.preset->getFullPathName() + ": " + result.getErrorMessage(), 1};
+            throw Failure{shownPath(*s.preset) + ": " + result.getErrorMessage(), 1};
         if (!unread.isEmpty())
-            std::cerr << "lowmancer-render: " << s.preset->getFullPathName()
-                      << ": values that are not numbers keep their defaults: " << unread.joinIntoString(", ")
-                      << "\n";
+            print(Stream::error, "lowmancer-render: " + shownPath(*s.preset) +
+                                     ": values that are not numbers keep their defaults: " +
+                                     unread.joinIntoString(", ") + "\n");
     }
 
     const auto& table = lowmancer::parameterTable();
@@ -294,27 +300,27 @@ void applySettings(lowmancer::LowmancerAudioProcessor& processor, const Settings
 int renderFile(const Settings& s)
 {
     if (s.input.isDirectory())
-        throw Failure{"cannot read " + s.input.getFullPathName() + ": is a directory", 1};
+        throw Failure{"cannot read " + shownPath(s.input) + ": is a directory", 1};
     if (!s.input.existsAsFile())
-        throw Failure{"cannot read " + s.input.getFullPathName() + ": no such file", 1};
+        throw Failure{"cannot read " + shownPath(s.input) + ": no such file", 1};
     if (!lowmancer::isRegularFile(s.input))
         throw Failure{
-            "cannot read " + s.input.getFullPathName() +
+            "cannot read " + shownPath(s.input) +
                 ": not a regular file (a pipe, device or socket); lowmancer-render reads files only",
             1};
     check(render::OutputFile::checkTarget(s.output, s.input));
     const auto damage = render::checkInputFile(s.input);
     if (damage.failed())
-        throw Failure{"cannot read " + s.input.getFullPathName() + ": " + damage.getErrorMessage(), 1};
+        throw Failure{"cannot read " + shownPath(s.input) + ": " + damage.getErrorMessage(), 1};
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(s.input));
     if (reader == nullptr)
-        throw Failure{"cannot read " + s.input.getFullPathName() + ": not a WAV or AIFF file", 1};
+        throw Failure{"cannot read " + shownPath(s.input) + ": not a WAV or AIFF file", 1};
     const int channels = static_cast<int>(reader->numChannels);
     if (channels != 1 && channels != 2)
-        throw Failure{"cannot read " + s.input.getFullPathName() + ": unsupported channel count " +
+        throw Failure{"cannot read " + shownPath(s.input) + ": unsupported channel count " +
                           juce::String(channels) + ": mono or stereo only",
                       1};
     const auto length = reader->lengthInSamples;
@@ -353,11 +359,11 @@ int renderFile(const Settings& s)
     {
         const int n = static_cast<int>(std::min<juce::int64>(s.blockSize, length - start));
         if (!reader->read(&audio, 0, n, start, true, channels > 1))
-            throw Failure{"cannot read the audio of " + s.input.getFullPathName(), 1};
+            throw Failure{"cannot read the audio of " + shownPath(s.input), 1};
         if (const auto nowBytes = s.input.getSize(); nowBytes < inputBytes)
-            throw Failure{"cannot read " + s.input.getFullPathName() +
-                              ": it was cut short while being rendered (" + juce::String(nowBytes) +
-                              " bytes, " + juce::String(inputBytes) + " at the start)",
+            throw Failure{"cannot read " + shownPath(s.input) + ": it was cut short while being rendered (" +
+                              juce::String(nowBytes) + " bytes, " + juce::String(inputBytes) +
+                              " at the start)",
                           1};
         juce::AudioBuffer<float> block(audio.getArrayOfWritePointers(), channels, 0, n);
         processor.processBlock(block, midi);
@@ -372,32 +378,42 @@ int renderFile(const Settings& s)
     return 0;
 }
 
+// A number as a C++ stream writes it (six significant digits, "20", "0.5"), whatever the locale.
+juce::String number(float value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
+}
+
 void listParameters()
 {
+    juce::String text;
     for (const auto& p : lowmancer::parameterTable())
     {
-        std::cout << p.id << "  " << p.start << " .. " << p.end << "  default " << p.defaultValue
-                  << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String());
+        text << p.id << "  " << number(p.start) << " .. " << number(p.end) << "  default "
+             << number(p.defaultValue)
+             << (juce::String(p.label).isNotEmpty() ? juce::String("  ") + p.label : juce::String());
         const auto texts = lowmancer::choiceTexts(p);
         for (int k = 0; k < texts.size(); ++k)
-            std::cout << (k == 0 ? "  " : ", ") << p.start + static_cast<float>(k) << " " << texts[k];
-        std::cout << "\n";
+            text << (k == 0 ? "  " : ", ") << number(p.start + static_cast<float>(k)) << " " << texts[k];
+        text << "\n";
     }
+    print(Stream::output, text);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
+    const auto args = render::console::arguments(argc, argv);
 
     try
     {
         if (args.isEmpty() || args.contains("--help") || args.contains("-h"))
         {
-            std::cout << usage;
+            print(Stream::output, usage);
             return args.isEmpty() ? 2 : 0;
         }
         if (args[0] == "--list-parameters")
@@ -417,16 +433,17 @@ int main(int argc, char** argv)
                     throw Failure{"--sample-rate expects 8000 to 384000", 2};
                 rate = *r;
             }
-            writeDemoSignal(juce::File::getCurrentWorkingDirectory().getChildFile(args[1]), rate);
+            writeDemoSignal(render::forSystem(juce::File::getCurrentWorkingDirectory().getChildFile(args[1])),
+                            rate);
             return 0;
         }
         return renderFile(parseArguments(args));
     }
     catch (const Failure& f)
     {
-        std::cerr << "lowmancer-render: " << f.message << "\n";
+        print(Stream::error, "lowmancer-render: " + f.message + "\n");
         if (f.exitCode == 2)
-            std::cerr << "(lowmancer-render --help shows the usage)\n";
+            print(Stream::error, "(lowmancer-render --help shows the usage)\n");
         return f.exitCode;
     }
 }

@@ -1,6 +1,7 @@
 #include "StateFixture.h"
 
 #include "state/PluginState.h"
+#include "state/SafeFiles.h"
 
 namespace P = lowmancer::presets;
 
@@ -142,5 +143,36 @@ TEST_F(StateTest, TheFactoryBankAsPortValuesEqualsThePresetsAsLoaded)
             EXPECT_EQ(raw(ports), raw(window)) << info.id;
             EXPECT_EQ(raw(rounded), raw(window)) << info.id << " from " << back;
         }
+    }
+}
+
+// The bank's one-step rename, with folder names in any script: it moves a filled folder to a free
+// name, and leaves a filled folder or a file that already has the name as it was.
+TEST_F(StateTest, TheBankIsRenamedIntoPlaceOnlyWhereNothingIs)
+{
+    const auto parent = P::getPresetsDirectory().getParentDirectory();
+    for (const auto* name : {"Zoë", "音楽家", "🎛️"})
+    {
+        SCOPED_TRACE(name);
+        const auto staging = parent.getChildFile(juce::String(".staging-") + juce::String::fromUTF8(name));
+        const auto target = parent.getChildFile(juce::String::fromUTF8(name));
+        writeText(staging.getChildFile("a.lmp"), "new");
+
+        writeText(target.getChildFile("b.lmp"), "theirs");
+        EXPECT_FALSE(lowmancer::renameWithoutReplacing(staging, target)) << "a filled folder";
+        EXPECT_EQ(target.getChildFile("b.lmp").loadFileAsString(), "theirs");
+        EXPECT_FALSE(target.getChildFile("a.lmp").exists());
+        EXPECT_TRUE(staging.getChildFile("a.lmp").existsAsFile());
+
+        ASSERT_TRUE(target.deleteRecursively());
+        ASSERT_TRUE(target.replaceWithText("a file"));
+        EXPECT_FALSE(lowmancer::renameWithoutReplacing(staging, target)) << "a file";
+        EXPECT_EQ(target.loadFileAsString(), "a file");
+
+        ASSERT_TRUE(target.deleteFile());
+        EXPECT_TRUE(lowmancer::renameWithoutReplacing(staging, target)) << "a free name";
+        EXPECT_EQ(target.getChildFile("a.lmp").loadFileAsString(), "new");
+        EXPECT_FALSE(staging.exists());
+        target.deleteRecursively();
     }
 }
