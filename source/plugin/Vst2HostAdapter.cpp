@@ -340,6 +340,13 @@ std::optional<VstIntPtr> answeredHere(AEffect* effect, int opcode, int index, Vs
             *static_cast<char*>(ptr) = '\0';
             return 0;
         }
+        // The value's text carries its unit ("900 Hz"), and hosts show the label after it: the
+        // label is left empty, so the unit shows once ("900 Hz Hz" otherwise).
+        if (opcode == effGetParamLabel)
+        {
+            *static_cast<char*>(ptr) = '\0';
+            return 0;
+        }
         break;
     case effGetProgramNameIndexed:
         if (ptr == nullptr)

@@ -53,7 +53,11 @@ TEST_P(EveryFormat, ReportsItsNameAndTheTwentyNineParametersInOrder)
         {
             auto* p = params[static_cast<int>(i)];
             EXPECT_EQ(p->getName(100), juce::String(table[i].name)) << i;
-            EXPECT_EQ(p->getLabel(), juce::String(table[i].label)) << table[i].name;
+            // The VST 2.4's value texts carry the unit, and its hosts put the label after them:
+            // there the label is empty, so that the unit shows once.
+            EXPECT_EQ(p->getLabel(),
+                      GetParam() == Format::vst2 ? juce::String() : juce::String(table[i].label))
+                << table[i].name;
         }
     }
     if (GetParam() != Format::lv2) // LV2 carries no value texts

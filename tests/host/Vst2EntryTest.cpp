@@ -91,7 +91,9 @@ TEST_F(Vst2Entry, IdentityStrings)
     EXPECT_EQ(dispatch(effGetVstVersion), 2400);
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategEffect);
     EXPECT_EQ(text(effGetParamName, 8), "Amp");
-    EXPECT_EQ(text(effGetParamLabel, 8), "dB");
+    // The unit shows once, in the value's text: hosts put the label after it.
+    EXPECT_EQ(text(effGetParamLabel, 8), "");
+    EXPECT_EQ(text(effGetParamDisplay, 8), "+0.00 dB");
     EXPECT_EQ(text(effGetParamName, 27), "Dry/Wet Mod Source");
     EXPECT_EQ(text(effGetParamDisplay, 0), "11000 Hz");
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The LV2 bundle as LV2 hosts discover it: listed by lv2ls under its https URI, described by
-# lv2info with the product's name, maker (and no empty e-mail address) and stereo audio ports; its
+# lv2info with the product's name, maker (and no empty e-mail address), filter and distortion
+# classes, licence and stereo audio ports; its
 # 29 parameters as input control ports in host order, each with its identifier as symbol, its name,
 # range and default (the factory start-up preset's value), choices named, switches toggled, a log
 # scale on the cutoff and the LFO rates, units; no parameter also as a patch property; the 13
@@ -27,6 +28,12 @@ done
 [ "$(grep -c 'lv2core#AudioPort' <<<"$info")" -eq 4 ] || fail "four audio ports"
 
 ! grep -q 'Author Email' <<<"$info" || fail "an empty e-mail address"
+# Its classes, as a host that knows LV2's own classes files it (the system's lv2core bundle), and
+# its licence.
+classified="$(LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2" lv2info "$uri")"
+grep -Eq '^\s*Class:\s+(Distortion|Filter) Plugin$' <<<"$classified" || fail "no filter or distortion class"
+grep -q 'lv2:FilterPlugin' "$bundle/dsp.ttl" && grep -q 'lv2:DistortionPlugin' "$bundle/dsp.ttl" || fail "classes"
+grep -q 'doap:license <http://usefulinc.com/doap/licenses/gpl>' "$bundle/dsp.ttl" || fail "licence"
 ! grep -q 'a lv2:Parameter' "$bundle/dsp.ttl" || fail "parameters also as patch properties"
 ! grep -q 'patch:writable' "$bundle/dsp.ttl" || fail "writable patch properties"
 

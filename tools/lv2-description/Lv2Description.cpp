@@ -2,9 +2,9 @@
 // port per parameter (after the framework's own ports), in host order, with the parameter's
 // identifier as its symbol, its real range, unit, choices and log scale, and the factory start-up
 // preset's value as its default; the factory presets as LV2 presets (presets.ttl, listed in the
-// manifest, with the state that names them); no parameters as patch properties; no empty e-mail address; only
-// a URID map required (the entry layer makes the options and the bounded blocks that the framework's wrapper
-// needs).
+// manifest, with the state that names them); its classes (filter, distortion) and licence; no
+// parameters as patch properties; no empty e-mail address; only a URID map required (the entry
+// layer makes the options and the bounded blocks that the framework's wrapper needs).
 //
 //   lowmancer-lv2-description BUNDLE
 //
@@ -152,6 +152,13 @@ int main(int argc, char** argv)
     cut(text, "\tpatch:writable\n", ";\n", "the writable properties");
     cut(text, "\tpatch:readable\n", ";\n", "the readable properties");
     edit(text, "\t\tfoaf:mbox <> ;\n", "", "the maker's e-mail address");
+    // Hosts file plug-ins by class (a plain lv2:Plugin lands under "unclassified"), and show the
+    // licence.
+    edit(text, "\ta lv2:Plugin ;\n\tdoap:name \"" + juce::String(product::name) + "\" ;\n",
+         "\ta lv2:Plugin ,\n\t\tlv2:FilterPlugin ,\n\t\tlv2:DistortionPlugin ;\n\tdoap:name \"" +
+             juce::String(product::name) +
+             "\" ;\n\tdoap:license <http://usefulinc.com/doap/licenses/gpl> ;\n",
+         "the plug-in's class");
     edit(text, "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n",
          "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\topts:options ;\n", "the optional features");
     edit(text, "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n",
