@@ -1338,3 +1338,30 @@ TEST_F(CarelessVst3, TwoThreadsProcessingAtOnceCrashNothing)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The one program: named after the current preset (hosts list it, and Steinberg's validator asks
+// every program for a name).
+
+TEST_F(CarelessVst3, TheOneProgramIsNamedAfterTheCurrentPreset)
+{
+    auto& units = *plugin->controllerUnits.get();
+    ASSERT_EQ(units.getProgramListCount(), 1);
+    ProgramListInfo list{};
+    ASSERT_EQ(units.getProgramListInfo(0, list), kResultTrue);
+    ASSERT_EQ(list.programCount, 1);
+    String128 name{};
+    ASSERT_EQ(units.getProgramName(list.id, 0, name), kResultTrue);
+    std::string program;
+    for (int i = 0; i < 128 && name[i] != 0; ++i)
+        program += static_cast<char>(name[i]);
+
+    const auto saved = plugin->state();
+    const std::string text(saved.begin(), saved.end());
+    const std::string key = "Preset_Name=\"";
+    const auto at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << "the state names its preset";
+    const auto preset = text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+    EXPECT_FALSE(program.empty());
+    EXPECT_EQ(program, preset);
+}

@@ -14,6 +14,10 @@ export LV2_PATH
 LV2_PATH="$(dirname "$bundle")"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# The instances' presets folder is a home of the test's own, never the user's.
+export HOME="$tmp/home"
+unset XDG_CONFIG_HOME
+mkdir -p "$HOME"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
