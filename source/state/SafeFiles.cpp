@@ -3,12 +3,7 @@
 #include <sys/stat.h>
 
 #if JUCE_WINDOWS
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define NOGDI
-#include <windows.h>
+#include "state/WindowsApi.h"
 #endif
 
 #include <cstdio>

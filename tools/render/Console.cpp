@@ -1,12 +1,7 @@
 #include "Console.h"
 
 #if JUCE_WINDOWS
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define NOGDI
-#include <windows.h>
+#include "state/WindowsApi.h"
 // (after windows.h, which it needs)
 #include <shellapi.h>
 #else

@@ -4,12 +4,7 @@
 #include "LongPaths.h"
 
 #if JUCE_WINDOWS
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define NOGDI
-#include <windows.h>
+#include "state/WindowsApi.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -19,18 +19,21 @@ TEST(Processor, IdentityTowardsTheHost)
     EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
 }
 
-TEST(Processor, ProgramsAreASingleEmptyOne)
+// One program, named after the current preset (hosts list it; a validator asks it for a name), that
+// neither a program change nor a rename changes.
+TEST(Processor, ProgramsAreOneNamedAfterTheCurrentPreset)
 {
     lowmancer::LowmancerAudioProcessor processor;
     EXPECT_EQ(processor.getNumPrograms(), 1);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    EXPECT_EQ(processor.getProgramName(0), "");
+    EXPECT_EQ(processor.getProgramName(0), processor.getCurrentPreset().getName());
+    processor.getCurrentPreset().setName("Tape_Wobble");
     for (int index : {-1, 0, 1, 7})
     {
         processor.setCurrentProgram(index);
         processor.changeProgramName(index, "Renamed");
         EXPECT_EQ(processor.getCurrentProgram(), 0);
-        EXPECT_EQ(processor.getProgramName(0), "");
+        EXPECT_EQ(processor.getProgramName(0), "Tape_Wobble");
     }
 }
 
