@@ -794,8 +794,16 @@ TEST(Windows, TheDiagnosticsLogGoesToAppData)
         photograph("vst3-log", 640, 400);
         // The gear, then "GO TO CRASH LOG", the menu's fourth item (18 pixels an item at 100 %).
         walkPointer({{245, 378, true}, {302, 395}, {302, 420}, {302, 445}, {302, 451}});
-        const auto menu = screenshot(binaryDir.getChildFile("host-windows-log-menu.png"), 640, 700);
-        EXPECT_FALSE(highlightedRows(menu, 430).isEmpty()) << "the item under the pointer is lit";
+        // A busy machine opens Wine's menu late: the photograph is taken again until it shows.
+        juce::Image menu;
+        pumpUntil(
+            [&]
+            {
+                menu = screenshot(binaryDir.getChildFile("host-windows-log-menu.png"), 640, 700);
+                return !highlightedRows(menu, 430).isEmpty();
+            });
+        EXPECT_FALSE(highlightedRows(menu, 430).isEmpty())
+            << "the item under the pointer is lit (waited 15 s)";
         xdotool({"click", "1"});
         pumpUntil([&] { return log.loadFileAsString().contains("Memory : "); }); // written line by line
         ASSERT_TRUE(log.existsAsFile()) << log.getFullPathName();
